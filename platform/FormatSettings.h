@@ -1,0 +1,66 @@
+#pragma once
+
+#include <locale.h>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A calendar date and time of day, as the data-set layer hands them over.
+struct TDateTimeParts {
+    int year = 1899;
+    int month = 12;
+    int day = 30;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+
+    bool HasTimeOfDay() const { return hour != 0 || minute != 0 || second != 0; }
+};
+
+// The process-wide format settings. The date formats use the class library's pattern
+// language ("yyyy-mm-dd", "/" for the date separator); the long time format and the decimal
+// separator are the user's, read from the environment's locale (LC_TIME, LC_NUMERIC, LANG)
+// without changing the process locale.
+class TFormatSettings {
+public:
+    std::string ShortDateFormat;
+    std::string LongDateFormat;
+    char DateSeparator = '/';
+    std::string DecimalSeparator = ".";
+
+    // Re-reads everything from the environment's locale.
+    void LoadFromEnvironment();
+
+    // The date by ShortDateFormat.
+    std::string FormatShortDate(const TDateTimeParts& value) const;
+    // The time of day by the user's long time format.
+    std::string FormatLongTime(const TDateTimeParts& value) const;
+    // The date, then a blank and the time when the time of day is not midnight.
+    std::string FormatDateTime(const TDateTimeParts& value) const;
+    // A date or time by a pattern of the class library's pattern language.
+    std::string FormatPattern(std::string_view pattern, const TDateTimeParts& value) const;
+
+    // General format, at most 15 significant digits, no trailing zeros, the decimal separator
+    // above. Plain notation from 1E-5 up to 15 digits before the point; otherwise the
+    // exponent form "1.5E20", "1E-7" (no "+", no leading zeros). NAN, INF and -INF.
+    std::string FloatToStr(double value) const;
+
+    // An exact decimal in '.' notation ("-12.50") with the decimal separator above.
+    std::string DecimalToStr(std::string_view plainDecimal) const;
+
+private:
+    std::string Strftime(const char* pattern, const TDateTimeParts& value) const;
+
+    std::string timePattern_ = "%H:%M:%S";
+    std::shared_ptr<__locale_struct> locale_;
+};
+
+TFormatSettings& FormatSettings();
+
+// Digit checks used when a stored value is taken for a decimal number.
+bool IsPlainDecimal(std::string_view text);
+
+} // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "TStrings.h"
+
+class QComboBox;
+
+namespace platform {
+
+// The items of a combo box as a list of strings. A sorted list keeps its items in
+// alphabetical order ignoring case, as the list control itself would.
+class TComboBoxStrings : public TStrings {
+public:
+    TComboBoxStrings(QComboBox* comboBox, bool sorted) : comboBox_(comboBox), sorted_(sorted) {}
+
+    int Count() const override;
+    std::string Strings(int index) const override;
+    void Add(const std::string& item) override;
+    void Delete(int index) override;
+    void Clear() override;
+    int IndexOf(const std::string& item) const override;
+
+private:
+    QComboBox* comboBox_;
+    bool sorted_;
+};
+
+} // namespace platform

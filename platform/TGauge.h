@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+#include <cstdint>
+
+namespace platform {
+
+// A horizontal progress bar that shows its share as a centred percentage.
+class TGauge : public QWidget {
+    Q_OBJECT
+public:
+    explicit TGauge(QWidget* parent = nullptr);
+
+    std::int64_t MinValue() const { return minValue_; }
+    std::int64_t MaxValue() const { return maxValue_; }
+    std::int64_t Progress() const { return progress_; }
+    void SetMinValue(std::int64_t value);
+    void SetMaxValue(std::int64_t value);
+    // Kept within MinValue and MaxValue.
+    void SetProgress(std::int64_t value);
+    void AddProgress(std::int64_t step);
+    // Progress as a whole percentage of the range (0 for an empty range).
+    int PercentDone() const;
+
+    QColor BackColor() const { return backColor_; }
+    QColor ForeColor() const { return foreColor_; }
+    void SetBackColor(const QColor& color);
+    void SetForeColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void Changed();
+
+    std::int64_t minValue_ = 0;
+    std::int64_t maxValue_ = 100;
+    std::int64_t progress_ = 0;
+    QColor backColor_ = Qt::white;
+    QColor foreColor_ = Qt::black;
+};
+
+} // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace platform {
+
+enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
+
+// A modal message window: caption, icon, the text (each CR shown as a line break) and a row
+// of buttons. The first button takes Enter; Cancel, else No, else OK takes Esc; the close box
+// answers mrCancel.
+class TMessageForm : public QDialog {
+    Q_OBJECT
+public:
+    enum class Icon { None, Stop, Warning, Information, Question };
+
+    TMessageForm(const std::string& caption, Icon icon, const std::string& text,
+                 std::initializer_list<TMsgDlgBtn> buttons, QWidget* parent = nullptr);
+
+    Icon IconKind() const { return icon_; }
+    // The text as given, CRs included.
+    const std::string& Text() const { return text_; }
+    QPushButton* Button(TMsgDlgBtn button) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Icon icon_;
+    std::string text_;
+    std::vector<std::pair<TMsgDlgBtn, QPushButton*>> buttons_;
+    QPushButton* escapeButton_ = nullptr;
+};
+
+// The text as a widget shows it: every CR (or CR LF) becomes a line break.
+QString DisplayText(const std::string& text);
+
+// The message dialog of the given kind, with its French caption; returns the modal result.
+int MessageDlg(const std::string& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons);
+
+// The plain message box: no icon, the application title as caption, one "OK".
+void ShowMessage(const std::string& text);
+
+} // namespace platform

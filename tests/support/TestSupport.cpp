@@ -1,0 +1,140 @@
+#include "TestSupport.h"
+
+#include "TMessageForm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    std::random_device random;
+    const fs::path base = fs::temp_directory_path();
+    for (;;) {
+        path_ = base / ("ziru-test-" + std::to_string(random()));
+        if (fs::create_directory(path_)) {
+            break;
+        }
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code error;
+    // Tests may leave read-only folders behind; make them removable first.
+    for (auto it = fs::recursive_directory_iterator(path_, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    }
+    fs::remove_all(path_, error);
+}
+
+ScopedCurrentDir::ScopedCurrentDir(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
+
+ScopedCurrentDir::~ScopedCurrentDir() {
+    std::error_code error;
+    fs::current_path(previous_, error);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+ModalDriver::ModalDriver() : timer_(new QTimer) {
+    timer_->setInterval(5);
+    QObject::connect(timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_->start();
+}
+
+ModalDriver::~ModalDriver() {
+    timer_->stop();
+    delete timer_;
+    EXPECT_TRUE(actions_.empty()) << actions_.size() << " expected modal window(s) never came";
+    EXPECT_FALSE(unexpected_) << "a modal window came that the test did not expect";
+}
+
+void ModalDriver::Expect(Action action) { actions_.push_back(std::move(action)); }
+
+void ModalDriver::Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible() || modal == lastHandled_) {
+        return;
+    }
+    lastHandled_ = modal;
+    seen_.push_back(std::string(modal->metaObject()->className()) + ": " + modal->windowTitle().toStdString());
+    if (const auto* message = qobject_cast<platform::TMessageForm*>(modal)) {
+        texts_.push_back(message->Text());
+    }
+    if (actions_.empty()) {
+        unexpected_ = true;
+        modal->close();
+        return;
+    }
+    Action action = std::move(actions_.front());
+    actions_.pop_front();
+    action(modal);
+}
+
+ModalDriver::Action PressButton(const QString& caption) {
+    return [caption](QWidget* window) {
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+            if (button->text() == caption) {
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << caption.toStdString();
+        window->close();
+    };
+}
+
+ModalDriver::Action PressKey(int key, Qt::KeyboardModifiers modifiers) {
+    return [key, modifiers](QWidget* window) {
+        QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
+        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    };
+}
+
+ModalDriver::Action CloseWindow() {
+    return [](QWidget* window) { window->close(); };
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+std::string TestExecutableFolder() {
+    return fs::canonical("/proc/self/exe").parent_path().string() + "/";
+}
+
+} // namespace testsupport

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder removed at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Changes the current directory for the scope.
+class ScopedCurrentDir {
+public:
+    explicit ScopedCurrentDir(const std::filesystem::path& dir);
+    ~ScopedCurrentDir();
+
+private:
+    std::filesystem::path previous_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
+// Drives the modal windows a test opens, as a user would: each expected window is waited
+// for, handed to its action (type, click, close) and recorded. A window that never comes
+// fails the test when the driver is destroyed, and so does one that nobody expected.
+class ModalDriver {
+public:
+    using Action = std::function<void(QWidget* window)>;
+
+    ModalDriver();
+    ~ModalDriver();
+    ModalDriver(const ModalDriver&) = delete;
+    ModalDriver& operator=(const ModalDriver&) = delete;
+
+    // The next modal window that appears gets `action`.
+    void Expect(Action action);
+    // The windows seen so far, in order (their class name and caption).
+    const std::vector<std::string>& Seen() const { return seen_; }
+    // Message texts of the message dialogs seen, CRs included.
+    const std::vector<std::string>& Texts() const { return texts_; }
+    int Pending() const { return static_cast<int>(actions_.size()); }
+
+private:
+    void Poll();
+
+    std::deque<Action> actions_;
+    std::vector<std::string> seen_;
+    std::vector<std::string> texts_;
+    QPointer<QWidget> lastHandled_;
+    class QTimer* timer_;
+    bool unexpected_ = false;
+};
+
+// Common actions on message dialogs.
+ModalDriver::Action PressButton(const QString& caption);
+ModalDriver::Action PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+ModalDriver::Action CloseWindow();
+
+// Waits (handling events) until `done` holds or the time runs out.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+
+// The folder the tests' helper files are built into (the test executable's folder).
+std::string TestExecutableFolder();
+
+} // namespace testsupport
