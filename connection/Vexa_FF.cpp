@@ -50,6 +50,18 @@ std::string Unexpected(unsigned errorCode, const std::string& clientText) {
            kSupportTail;
 }
 
+std::string ForConnectError(std::uint16_t errorCode, const std::string& serverName) {
+    switch (errorCode) {
+    case dbclient::ffErr::NoCode:
+    case dbclient::ffErr::ServerNotFound:
+        return ServerNotFound(serverName);
+    case dbclient::ffErr::IncompatibleServer:
+        return WrongVersion(serverName);
+    default:
+        return Unexpected(errorCode, dbclient::ffGetErrorText(errorCode));
+    }
+}
+
 } // namespace messages
 
 std::string FallbackConfigPath(const std::string& currentDir) {
@@ -94,14 +106,7 @@ bool StartSession(TffCommsEngine& engine, TffSession& session, const std::string
         session.SetActive(true);
         return true;
     } catch (const dbclient::EffDatabaseError& error) {
-        const unsigned code = error.ErrorCode();
-        if (code == dbclient::ffErr::NoCode || code == dbclient::ffErr::ServerNotFound) {
-            ShowError(messages::ServerNotFound(engine.ServerName()), ShowMessages);
-        } else if (code == dbclient::ffErr::IncompatibleServer) {
-            ShowError(messages::WrongVersion(engine.ServerName()), ShowMessages);
-        } else {
-            ShowError(messages::Unexpected(code, dbclient::ffGetErrorText(error.ErrorCode())), ShowMessages);
-        }
+        ShowError(messages::ForConnectError(error.ErrorCode(), engine.ServerName()), ShowMessages);
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace dbclient {
@@ -28,6 +29,8 @@ std::string MissingFile(const std::string& path);
 std::string ServerNotFound(const std::string& serverName);
 std::string WrongVersion(const std::string& serverName);
 std::string Unexpected(unsigned errorCode, const std::string& clientText);
+// The message for a database error raised while connecting, chosen by its code.
+std::string ForConnectError(std::uint16_t errorCode, const std::string& serverName);
 } // namespace messages
 
 } // namespace connection

@@ -38,9 +38,7 @@ void TffSession::SetActive(bool active) {
 template <class Work> void TffSession::WithConnection(Work&& work) {
     const bool wasActive = Active();
     const bool engineWasActive = engine_.Active();
-    if (!wasActive) {
-        SetActive(true);
-    }
+    // Also after a failed activation: nothing stays active that the call started.
     struct Restore {
         TffSession& session;
         bool wasActive;
@@ -54,6 +52,9 @@ template <class Work> void TffSession::WithConnection(Work&& work) {
             }
         }
     } restore{*this, wasActive, engineWasActive};
+    if (!wasActive) {
+        SetActive(true);
+    }
     work(*connection_);
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -89,6 +90,15 @@ void Application::ShowExceptionNoThrow(const std::exception& error) noexcept {
     } catch (...) {
         // Nothing is left that could show it.
     }
+}
+
+void UseDialogFont(QWidget* window) {
+    QFont font = window->font();
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"), QStringLiteral("Arial"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setPointSize(8);
+    window->setFont(font);
 }
 
 void CenterOnScreen(QWidget* window) {

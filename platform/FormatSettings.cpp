@@ -137,6 +137,15 @@ std::string DatePatternFromStrftime(std::string_view format, char& separator) {
 
 } // namespace
 
+TFormatSettings::TFormatSettings()
+    : locale_(::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr)), [](locale_t l) {
+          if (l != static_cast<locale_t>(nullptr)) {
+              ::freelocale(l);
+          }
+      }) {
+    ShortDateFormat = LongDateFormat = "mm/dd/yy";
+}
+
 void TFormatSettings::LoadFromEnvironment() {
     locale_ = EnvironmentLocale();
     timePattern_ = LangInfo(T_FMT, locale_.get());

@@ -26,6 +26,9 @@ struct TDateTimeParts {
 // without changing the process locale.
 class TFormatSettings {
 public:
+    // The neutral settings of the "C" locale.
+    TFormatSettings();
+
     std::string ShortDateFormat;
     std::string LongDateFormat;
     char DateSeparator = '/';

@@ -9,6 +9,11 @@ namespace platform {
 // A horizontal progress bar that shows its share as a centred percentage.
 class TGauge : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(qint64 MinValue READ MinValue WRITE SetMinValue)
+    Q_PROPERTY(qint64 MaxValue READ MaxValue WRITE SetMaxValue)
+    Q_PROPERTY(qint64 Progress READ Progress WRITE SetProgress)
+    Q_PROPERTY(QColor BackColor READ BackColor WRITE SetBackColor)
+    Q_PROPERTY(QColor ForeColor READ ForeColor WRITE SetForeColor)
 public:
     explicit TGauge(QWidget* parent = nullptr);
 

@@ -2,9 +2,26 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Qt warnings are fatal in tests. The offscreen platform warns that it cannot pass a fixed
+// window size on to a window system it does not have; that one says nothing about the program.
+void FatalWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (message.contains(QStringLiteral("does not support propagateSizeHints"))) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
+        std::abort();
+    }
+}
+
+} // namespace
 
 // Every test process gets its own settings and data folders, so nothing of the user's is read
 // or written, and real windows run offscreen.
@@ -12,12 +29,16 @@ int main(int argc, char** argv) {
     static testsupport::TempDir home;
     const std::string config = home / "config";
     const std::string data = home / "data";
+    const std::string runtime = home / "runtime";
     std::filesystem::create_directories(config);
     std::filesystem::create_directories(data);
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("QT_FATAL_WARNINGS", "1", 0);
+    qInstallMessageHandler(FatalWarnings);
     QApplication application(argc, argv);
     platform::App().Initialize();
     platform::App().SetTitle("Ziruduverur AV");

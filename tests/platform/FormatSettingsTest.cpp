@@ -1,0 +1,108 @@
+#include "FormatSettings.h"
+#include "TestSupport.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+using platform::TDateTimeParts;
+using platform::TFormatSettings;
+
+TEST(FloatToStr, GeneralFormatFifteenDigits) {
+    TFormatSettings settings;
+    settings.DecimalSeparator = ",";
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {1.0, "1"},
+        {-42.5, "-42,5"},
+        {3.14, "3,14"},
+        {0.1 + 0.2, "0,3"},
+        {1.0 / 3.0, "0,333333333333333"},
+        {123456789012345.0, "123456789012345"},
+        {1234567890123456.0, "1,23456789012346E15"},
+        {1e20, "1E20"},
+        {0.00001, "0,00001"},
+        {0.000001234, "1,234E-6"},
+        {1.5e-7, "1,5E-7"},
+        {-2.5e300, "-2,5E300"},
+        {99999.9999999999999, "100000"},
+        {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+        {std::numeric_limits<double>::infinity(), "INF"},
+        {-std::numeric_limits<double>::infinity(), "-INF"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(settings.FloatToStr(c.value), c.text) << c.value;
+    }
+}
+
+TEST(FormatSettings, DatePatternsAndDateTimes) {
+    TFormatSettings settings;
+    settings.ShortDateFormat = "yyyy-mm-dd";
+    settings.DateSeparator = '-';
+    const TDateTimeParts midnight{2003, 7, 15, 0, 0, 0, 0};
+    const TDateTimeParts afternoon{2003, 7, 15, 14, 30, 0, 0};
+    const TDateTimeParts onlyMilliseconds{2003, 7, 15, 0, 0, 0, 500};
+    EXPECT_EQ(settings.FormatShortDate(midnight), "2003-07-15");
+    EXPECT_EQ(settings.FormatDateTime(midnight), "2003-07-15");
+    EXPECT_EQ(settings.FormatDateTime(onlyMilliseconds), "2003-07-15");
+    EXPECT_EQ(settings.FormatDateTime(afternoon), "2003-07-15 14:30:00");
+    EXPECT_EQ(settings.FormatPattern("d/m/yy", {2003, 7, 5, 0, 0, 0, 0}), "5-7-03");
+    EXPECT_EQ(settings.FormatPattern("dd.mm.yyyy 'at' hh:nn", afternoon), "15.07.2003 at 14:30");
+    EXPECT_EQ(settings.FormatPattern("yyyy-mm-dd", {33, 1, 2, 0, 0, 0, 0}), "0033-01-02");
+}
+
+// Builds a real locale into a private folder, so the test does not depend on what the
+// machine has installed.
+bool BuildLocale(const std::string& folder, const char* source, const char* name) {
+    const std::string command =
+        "localedef -i " + std::string(source) + " -f UTF-8 '" + folder + "/" + name + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+TEST(FormatSettings, RegionalSettingsComeFromTheEnvironment) {
+    testsupport::TempDir dir;
+    if (!BuildLocale(dir.Path().string(), "fr_FR", "fr_FR.UTF-8") ||
+        !BuildLocale(dir.Path().string(), "en_US", "en_US.UTF-8")) {
+        GTEST_SKIP() << "localedef cannot build locales on this machine";
+    }
+    ::setenv("LOCPATH", dir.Path().c_str(), 1);
+    const char* saved = std::getenv("LC_ALL");
+    const std::string savedAll = saved != nullptr ? saved : "";
+
+    ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
+    TFormatSettings french;
+    french.LoadFromEnvironment();
+    EXPECT_EQ(french.DecimalSeparator, ",");
+    EXPECT_EQ(french.FloatToStr(1234.5), "1234,5");
+    EXPECT_EQ(french.FormatLongTime({2003, 7, 15, 14, 30, 0, 0}), "14:30:00");
+    EXPECT_EQ(french.ShortDateFormat, "dd/mm/yyyy");
+
+    ::setenv("LC_ALL", "en_US.UTF-8", 1);
+    TFormatSettings american;
+    american.LoadFromEnvironment();
+    EXPECT_EQ(american.DecimalSeparator, ".");
+    EXPECT_EQ(american.FormatLongTime({2003, 7, 15, 14, 30, 0, 0}), "02:30:00 PM");
+
+    // A locale that is not installed falls back to the neutral one.
+    ::setenv("LC_ALL", "xx_YY.UTF-8", 1);
+    TFormatSettings unknown;
+    unknown.LoadFromEnvironment();
+    EXPECT_EQ(unknown.DecimalSeparator, ".");
+    EXPECT_EQ(unknown.FormatLongTime({2003, 7, 15, 9, 5, 7, 0}), "09:05:07");
+
+    if (saved != nullptr) {
+        ::setenv("LC_ALL", savedAll.c_str(), 1);
+    } else {
+        ::unsetenv("LC_ALL");
+    }
+    ::unsetenv("LOCPATH");
+}
+
+} // namespace
