@@ -40,6 +40,7 @@ void Application::Run() {
         return;
     }
     mainForm_->show();
+    mainForm_->activateWindow();
     if (terminated_) {
         return;
     }
@@ -70,6 +71,8 @@ int Application::ShowModal(QDialog* dialog) {
     connect(this, &Application::terminateRequested, &loop, &QEventLoop::quit);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
+    // The modal window takes the keyboard, also where no window manager hands it over.
+    dialog->activateWindow();
     if (!terminated_) {
         loop.exec(QEventLoop::DialogExec);
     }

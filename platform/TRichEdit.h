@@ -29,7 +29,10 @@ public:
 private:
     void SplitLines();
 
+    // Buffers kept from one value to the next: a control loaded once per record should not
+    // allocate again once they have grown to the largest value.
     std::string text_;
+    std::string rtfText_; // where rich text is read, swapped with text_ when it could be
     std::vector<std::pair<std::size_t, std::size_t>> lines_; // offset, length in text_
 };
 

@@ -82,6 +82,17 @@ void ModalDriver::Poll() {
     if (modal == nullptr || !modal->isVisible() || modal == lastHandled_) {
         return;
     }
+    // A user types into the window that has the keyboard: wait for the window to be active.
+    if (QApplication::activeWindow() != modal) {
+        if (modal != waitingFor_) {
+            waitingFor_ = modal;
+            waitingSince_.start();
+            return;
+        }
+        if (waitingSince_.elapsed() < 1000) {
+            return;
+        }
+    }
     lastHandled_ = modal;
     seen_.push_back(std::string(modal->metaObject()->className()) + ": " + modal->windowTitle().toStdString());
     if (const auto* message = qobject_cast<platform::TMessageForm*>(modal)) {

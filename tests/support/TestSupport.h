@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <deque>
@@ -64,6 +65,8 @@ private:
     std::vector<std::string> seen_;
     std::vector<std::string> texts_;
     QPointer<QWidget> lastHandled_;
+    QPointer<QWidget> waitingFor_;
+    QElapsedTimer waitingSince_;
     class QTimer* timer_;
     bool unexpected_ = false;
 };

@@ -1,0 +1,388 @@
+#include "Application.h"
+#include "ExportWindowFixture.h"
+#include "FileSystem.h"
+#include "SqliteFixture.h"
+#include "TGauge.h"
+#include "TffTable.h"
+
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ExecSql;
+using testsupport::ModalDriver;
+using testsupport::ReadFile;
+
+constexpr const char* kRecords = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) ";
+
+// Delivered at each point where a running export handles the waiting messages: records the
+// gauge's progress there, and lets a test act as the user at that moment.
+class MessagePoints : public QObject {
+public:
+    explicit MessagePoints(TFormExport& form) : form_(form) { Arm(); }
+    std::vector<std::int64_t> progress;
+    std::function<void(std::size_t point)> onPoint;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) {
+            return QObject::event(event);
+        }
+        if (form_.bExporter->text() == TFormExport::CaptionStop) {
+            progress.push_back(form_.Gauge->Progress());
+            if (onPoint) {
+                onPoint(progress.size());
+            }
+            Arm();
+        }
+        return true;
+    }
+
+private:
+    void Arm() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+    TFormExport& form_;
+};
+
+// A click of the user that arrives through the event queue, as a real one would.
+void PostClick(QWidget* button) {
+    const QPointF at(button->width() / 2.0, button->height() / 2.0);
+    const QPointF global = button->mapToGlobal(at);
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+}
+
+std::string Records(int count, const std::string& table) {
+    char with[128];
+    std::snprintf(with, sizeof with, kRecords, count);
+    const std::string create = "CREATE TABLE \"" + table + "\"(n INTEGER, s VARCHAR(10));";
+    if (count == 0) {
+        return create;
+    }
+    return create + "INSERT INTO \"" + table + "\" " + with + "SELECT i, 'v' || i FROM n;";
+}
+
+std::string ExpectedLines(int from, int to) {
+    std::string text = "n|s|\r\n";
+    for (int i = from; i <= to; ++i) {
+        text += std::to_string(i) + "|v" + std::to_string(i) + "|\r\n";
+    }
+    return text;
+}
+
+class ExportRun : public testsupport::ExportWindowTest {
+protected:
+    // A table of the alias "Run", named after the running test so that test processes never
+    // share an output file.
+    std::string TableName(const std::string& suffix = "") const {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        return std::string("Run_") + info->name() + suffix;
+    }
+    std::string Export(const std::string& table) {
+        ChooseTable("Run", table);
+        form_->bExporter->click();
+        return ReadFile(OutputPath(table));
+    }
+};
+
+TEST_F(ExportRun, ValueTextsAndMemoLines) {
+    const std::string memo2 = "'ligne 1' || char(13,10) || '  ligne 2  ' || char(13,10)";
+    const struct {
+        const char* name;
+        std::string columns;
+        std::string values;
+        std::string expected;
+    } cases[] = {
+        {"Dupont", "Nom VARCHAR(20), Age INTEGER, Ne DATE, Memo TEXT", "'Dupont', 42, '2003-07-15', " + memo2,
+         "Nom|Age|Ne|Memo|\r\nDupont|42|2003-07-15|ligne 1#13#10ligne 2|\r\n"},
+        {"NullString", "Nom VARCHAR(20), Age INTEGER, Ne DATE, Memo TEXT", "NULL, 42, '2003-07-15', " + memo2,
+         "Nom|Age|Ne|Memo|\r\n|42|2003-07-15|ligne 1#13#10ligne 2|\r\n"},
+        {"NullMemo", "Nom VARCHAR(20), Age INTEGER, Ne DATE, Memo TEXT", "'Dupont', 42, '2003-07-15', NULL",
+         "Nom|Age|Ne|Memo|\r\nDupont|42|2003-07-15||\r\n"},
+        {"EmptyMemo", "Nom VARCHAR(20), Age INTEGER, Ne DATE, Memo TEXT", "'Dupont', 42, '2003-07-15', ''",
+         "Nom|Age|Ne|Memo|\r\nDupont|42|2003-07-15||\r\n"},
+        {"BlobFirst", "M BLOB, N INTEGER", "x'', 5", "M|N|\r\n|5|\r\n"},
+        {"OneBlankLine", "M TEXT", "'   ' || char(9) || char(13,10)", "M|\r\n|\r\n"},
+        {"BlankLines", "M TEXT", "'  ' || char(13,10) || char(9) || char(13,10)", "M|\r\n#13#10|\r\n"},
+        {"EmptyLineBetween", "M TEXT", "'a' || char(13,10,13,10) || 'b'", "M|\r\na#13#10#13#10b|\r\n"},
+        {"LineFeeds", "M TEXT", "'ligne 1' || char(10) || '  ligne 2  ' || char(10)", "M|\r\nligne 1#13#10ligne 2|\r\n"},
+        {"LoneCarriageReturns", "M TEXT", "'a' || char(13) || 'b'", "M|\r\na#13#10b|\r\n"},
+        {"RichText", "M TEXT",
+         "'{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0 Bonjour "
+         "\\b monde\\b0\\par  Ligne \\''e9t\\''e9\\par}'",
+         "M|\r\nBonjour monde#13#10Ligne \xC3\xA9t\xC3\xA9|\r\n"},
+        {"LongMemoLine", "M TEXT", "printf('%.5000c', 'x')", "M|\r\n" + std::string(4096, 'x') + "|\r\n"},
+        {"PipeInString", "S VARCHAR(10), N INTEGER", "'a|b', 1", "S|N|\r\na|b|1|\r\n"},
+        {"DateTimes", "Midnight DATETIME, Afternoon TIMESTAMP",
+         "'2003-07-15 00:00:00', '2003-07-15 14:30:00'", "Midnight|Afternoon|\r\n2003-07-15|2003-07-15 14:30:00|\r\n"},
+        {"Booleans", "Yes BOOLEAN, No BOOLEAN, Unknown BOOLEAN", "1, 0, NULL", "Yes|No|Unknown|\r\nTrue|False||\r\n"},
+        {"Numbers", "F REAL, Big REAL, Small REAL, M MONEY, D NUMERIC(10,2), I INTEGER",
+         "3.14, 1e20, -0.000000125, 12.5, 1250.50, -7",
+         "F|Big|Small|M|D|I|\r\n3.14|1E20|-1.25E-7|12.5|1250.5|-7|\r\n"},
+        {"Times", "T TIME", "'09:05:07'", "T|\r\n09:05:07|\r\n"},
+        {"StringUpToNul", "S VARCHAR(10), R BYTES", "CAST(x'61006263' AS TEXT), x'610062'",
+         std::string("S|R|\r\na|a\0b|\r\n", 14)},
+        {"NoDeclaredType", "V, W", "12, 'text'", "V|W|\r\n12|text|\r\n"},
+        {"Accents", "Nom VARCHAR(20)", "'Lef\xC3\xA8vre'", "Nom|\r\nLef\xC3\xA8vre|\r\n"},
+    };
+    std::string sql;
+    for (const auto& c : cases) {
+        sql += std::string("CREATE TABLE \"") + c.name + "\"(" + c.columns + "); INSERT INTO \"" + c.name +
+               "\" VALUES (" + c.values + ");";
+    }
+    sql += "CREATE TABLE Empty(A INTEGER, B TEXT);";
+    ExecSql(Alias("Run"), sql);
+    CreateWindow();
+    for (const auto& c : cases) {
+        EXPECT_EQ(Export(c.name), c.expected) << c.name;
+    }
+    EXPECT_EQ(Export("Empty"), "A|B|\r\n");
+    EXPECT_EQ(form_->Gauge->MaxValue(), 0);
+    EXPECT_EQ(form_->Gauge->Progress(), 0);
+}
+
+TEST_F(ExportRun, GaugeAndMessageHandlingEveryFiftyRecords) {
+    const struct {
+        int records;
+        std::vector<std::int64_t> points;
+    } cases[] = {
+        {0, {}},
+        {49, {}},
+        {50, {50}},
+        {120, {50, 100}},
+    };
+    std::string sql;
+    for (const auto& c : cases) {
+        sql += Records(c.records, TableName(std::to_string(c.records)));
+    }
+    ExecSql(Alias("Run"), sql);
+    CreateWindow();
+    for (const auto& c : cases) {
+        const std::string table = TableName(std::to_string(c.records));
+        ChooseTable("Run", table);
+        MessagePoints points(*form_);
+        form_->bExporter->click();
+        EXPECT_EQ(points.progress, c.points) << c.records;
+        EXPECT_EQ(form_->Gauge->MaxValue(), c.records);
+        EXPECT_EQ(form_->Gauge->Progress(), c.records);
+        EXPECT_EQ(ReadFile(OutputPath(table)), ExpectedLines(1, c.records));
+        EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
+        EXPECT_FALSE(form_->TableFF->Active());
+    }
+}
+
+TEST_F(ExportRun, StopPressedDuringARunEndsItAtTheNextFifty) {
+    const std::string table = TableName();
+    ExecSql(Alias("Run"), Records(1000, table));
+    CreateWindow();
+    ChooseTable("Run", table);
+    {
+        MessagePoints points(*form_);
+        // The press is made while records 101 to 150 are written: it waits in the queue.
+        points.onPoint = [this](std::size_t point) {
+            if (point == 2) {
+                PostClick(form_->bExporter);
+            }
+        };
+        form_->bExporter->click();
+        EXPECT_EQ(points.progress, (std::vector<std::int64_t>{50, 100, 150}));
+    }
+    EXPECT_EQ(ReadFile(OutputPath(table)), ExpectedLines(1, 150));
+    EXPECT_EQ(form_->Gauge->Progress(), 150);
+    EXPECT_EQ(form_->Gauge->MaxValue(), 1000);
+    EXPECT_EQ(form_->Gauge->PercentDone(), 15);
+    EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
+    EXPECT_FALSE(form_->TableFF->Active());
+
+    // The next run starts with the stop request lowered and exports everything.
+    ModalDriver driver;
+    driver.Expect(testsupport::PressButton(QStringLiteral("&Oui")));
+    form_->bExporter->click();
+    EXPECT_EQ(ReadFile(OutputPath(table)), ExpectedLines(1, 1000));
+    EXPECT_EQ(form_->Gauge->Progress(), 1000);
+}
+
+TEST_F(ExportRun, NoTableChosen) {
+    ExecSql(Alias("Run"), Records(3, TableName()));
+    CreateWindow();
+    Choose(form_->cboAlias, "Run");
+    ModalDriver driver;
+    driver.Expect(testsupport::PressButton(QStringLiteral("OK")));
+    form_->bExporter->click();
+    ASSERT_EQ(driver.Texts().size(), 1u);
+    EXPECT_EQ(driver.Texts()[0], "Il faut d'abord choisir une table \xC3\xA0 exporter");
+    EXPECT_EQ(driver.Seen()[0], "platform::TMessageForm: Ziruduverur AV");
+    EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
+    EXPECT_FALSE(platform::FileExists(OutputPath(TableName())));
+}
+
+TEST_F(ExportRun, ExistingFileIsOverwrittenOnlyWhenTheAnswerIsNotNo) {
+    const std::string table = TableName();
+    ExecSql(Alias("Run"), Records(3, table));
+    CreateWindow();
+    const std::string path = OutputPath(table);
+    const std::string question = "Le fichier " + path + " existe d\xC3\xA9j\xC3\xA0.\rVoulez-vous l'\xC3\xA9" "craser ?";
+    const struct {
+        const char* what;
+        ModalDriver::Action answer;
+        bool overwritten;
+    } cases[] = {
+        {"Non", testsupport::PressButton(QStringLiteral("&Non")), false},
+        {"Esc", testsupport::PressKey(Qt::Key_Escape), false},
+        {"close box", testsupport::CloseWindow(), true},
+        {"Enter", testsupport::PressKey(Qt::Key_Return), true},
+    };
+    for (const auto& c : cases) {
+        testsupport::WriteFile(path, "earlier export\r\n");
+        form_->Gauge->SetMaxValue(7);
+        form_->Gauge->SetProgress(3);
+        ModalDriver driver;
+        driver.Expect(c.answer);
+        ChooseTable("Run", table);
+        form_->bExporter->click();
+        ASSERT_EQ(driver.Texts().size(), 1u) << c.what;
+        EXPECT_EQ(driver.Texts()[0], question) << c.what;
+        EXPECT_EQ(driver.Seen()[0], "platform::TMessageForm: Confirmation") << c.what;
+        EXPECT_EQ(ReadFile(path), c.overwritten ? ExpectedLines(1, 3) : "earlier export\r\n") << c.what;
+        EXPECT_EQ(form_->Gauge->Progress(), c.overwritten ? 3 : 3) << c.what;
+        EXPECT_EQ(form_->Gauge->MaxValue(), c.overwritten ? 3 : 7) << c.what;
+        EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport) << c.what;
+        EXPECT_FALSE(form_->TableFF->Active()) << c.what;
+    }
+}
+
+TEST_F(ExportRun, FileIsWrittenBesideTheExecutableWithEveryByteKept) {
+    const std::string table = TableName();
+    ExecSql(Alias("Run"), "CREATE TABLE \"" + table + "\"(s VARCHAR(10), m TEXT);"
+                          "INSERT INTO \"" + table + "\" VALUES ('a' || char(26) || 'b', 'x' || char(26) || 'y'),"
+                          "('next', 'line');");
+    CreateWindow();
+    EXPECT_EQ(Export(table), "s|m|\r\na\x1a" "b|x\x1ay|\r\nnext|line|\r\n");
+    EXPECT_NE(fs::canonical(cwd_.Path()).string() + "/", platform::ExecutableFolder());
+    EXPECT_FALSE(fs::exists(cwd_.Path() / (table + ".txt")));
+}
+
+TEST_F(ExportRun, TableNamesWithQuotesAndBlanks) {
+    ExecSql(Alias("Run"), "CREATE TABLE \"a\"\"b c\"(\"x y\" INTEGER, \"q\"\"\" TEXT); INSERT INTO \"a\"\"b c\" VALUES (1, 'z');"
+                          "CREATE TABLE \"d/e\"(x);");
+    CreateWindow();
+    EXPECT_EQ(Export("a\"b c"), "x y|q\"|\r\n1|z|\r\n");
+    // A name that cannot name a file is refused before anything is written.
+    ModalDriver driver;
+    driver.Expect(testsupport::PressButton(QStringLiteral("OK")));
+    ChooseTable("Run", "d/e");
+    form_->bExporter->click();
+    ASSERT_EQ(driver.Texts().size(), 1u);
+    EXPECT_EQ(driver.Texts()[0], "Invalid table name: \"d/e\" cannot name a file");
+    EXPECT_FALSE(fs::exists(platform::ExecutableFolder() + "d"));
+    EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
+}
+
+TEST_F(ExportRun, OutputPathThatIsAFolderFailsAndTheWindowStaysUsable) {
+    const std::string table = TableName();
+    ExecSql(Alias("Run"), Records(3, table));
+    CreateWindow();
+    const std::string path = OutputPath(table);
+    fs::create_directory(path);
+    testsupport::WriteFile(path + "/kept.txt", "kept");
+    ModalDriver driver;
+    driver.Expect(testsupport::PressButton(QStringLiteral("OK")));
+    ChooseTable("Run", table);
+    form_->bExporter->click();
+    ASSERT_EQ(driver.Texts().size(), 1u);
+    EXPECT_EQ(driver.Texts()[0], "File access denied");
+    EXPECT_EQ(driver.Seen()[0], "platform::TMessageForm: Ziruduverur AV");
+    EXPECT_EQ(ReadFile(path + "/kept.txt"), "kept");
+    EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
+    EXPECT_FALSE(form_->TableFF->Active());
+
+    fs::remove_all(path);
+    form_->bExporter->click();
+    EXPECT_EQ(ReadFile(path), ExpectedLines(1, 3));
+}
+
+TEST_F(ExportRun, FullDiskIsReportedAndTheWindowStaysUsable) {
+    const std::string table = TableName();
+    ExecSql(Alias("Run"), Records(3, table));
+    CreateWindow();
+    const std::string path = OutputPath(table);
+    fs::create_symlink("/dev/full", path);
+    ModalDriver driver;
+    driver.Expect(testsupport::PressButton(QStringLiteral("&Oui")));
+    driver.Expect(testsupport::PressButton(QStringLiteral("OK")));
+    ChooseTable("Run", table);
+    form_->bExporter->click();
+    ASSERT_EQ(driver.Texts().size(), 2u);
+    EXPECT_EQ(driver.Texts()[1], "Disk full");
+    EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
+    EXPECT_FALSE(form_->TableFF->Active());
+
+    fs::remove(path);
+    form_->bExporter->click();
+    EXPECT_EQ(ReadFile(path), ExpectedLines(1, 3));
+}
+
+TEST_F(ExportRun, ChoosingATableDuringARunClosesItAndTheRunFails) {
+    const std::string table = TableName();
+    ExecSql(Alias("Run"), Records(1000, table) + "CREATE TABLE Other(a);");
+    CreateWindow();
+    ChooseTable("Run", table);
+    ModalDriver driver;
+    driver.Expect(testsupport::PressButton(QStringLiteral("OK")));
+    {
+        MessagePoints points(*form_);
+        points.onPoint = [this](std::size_t point) {
+            if (point == 2) {
+                // The user picks another table in the list while the export runs.
+                Choose(form_->ComboBoxTables, "Other");
+            }
+        };
+        form_->bExporter->click();
+    }
+    ASSERT_EQ(driver.Texts().size(), 1u);
+    EXPECT_EQ(driver.Texts()[0], "Cannot perform this operation on a closed dataset");
+    EXPECT_EQ(ReadFile(OutputPath(table)), ExpectedLines(1, 100));
+    EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
+    EXPECT_EQ(form_->TableFF->TableName(), "Other");
+}
+
+TEST_F(ExportRun, ClosingTheWindowDuringARunStopsItAndEndsTheProgram) {
+    const std::string table = TableName();
+    ExecSql(Alias("Run"), Records(1000, table));
+    CreateWindow();
+    ChooseTable("Run", table);
+    {
+        MessagePoints points(*form_);
+        points.onPoint = [this](std::size_t point) {
+            if (point == 1) {
+                form_->close();
+            }
+        };
+        form_->bExporter->click();
+    }
+    EXPECT_EQ(ReadFile(OutputPath(table)), ExpectedLines(1, 50));
+    EXPECT_TRUE(platform::App().Terminated());
+}
+
+TEST_F(ExportRun, ValueThatDoesNotFitItsFieldFailsTheRunKeepingTheLinesWritten) {
+    const std::string table = TableName();
+    ExecSql(Alias("Run"), "CREATE TABLE \"" + table + "\"(n INTEGER); INSERT INTO \"" + table +
+                              "\" VALUES (1), ('deux'), (3);");
+    CreateWindow();
+    ModalDriver driver;
+    driver.Expect(testsupport::PressButton(QStringLiteral("OK")));
+    ChooseTable("Run", table);
+    form_->bExporter->click();
+    ASSERT_EQ(driver.Texts().size(), 1u);
+    EXPECT_EQ(driver.Texts()[0], "Table \"" + table + "\", field \"n\": \"deux\" is not a valid integer");
+    EXPECT_EQ(ReadFile(OutputPath(table)), "n|\r\n1|\r\n");
+    EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
+}
+
+} // namespace
