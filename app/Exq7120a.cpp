@@ -95,7 +95,12 @@ TFormExport::TFormExport(QWidget* parent) : QWidget(parent), ui_(std::make_uniqu
     app.Guard([this] { FormCreate(this); });
 }
 
-TFormExport::~TFormExport() = default;
+TFormExport::~TFormExport() {
+    // The table reads through the session, and the session through the comms engine.
+    TableFF.reset();
+    ffSession.reset();
+    ffCommsEngine.reset();
+}
 
 void TFormExport::FormCreate(QObject*) {
     if (!connection::ConnectServer(*ffCommsEngine, *ffSession, true)) {
@@ -255,8 +260,8 @@ const std::string& TFormExport::RecordLine() {
     const int count = TableFF->FieldCount();
     for (int i = 0; i < count; ++i) {
         const dbclient::TField& field = TableFF->Fields(i);
-        if (const auto* blob = dynamic_cast<const dbclient::TBlobField*>(&field)) {
-            AppendMemoText(blob->AsBytes());
+        if (dbclient::IsBlobField(field)) {
+            AppendMemoText(static_cast<const dbclient::TBlobField&>(field).AsBytes());
         } else {
             field.AppendText(line_);
         }

@@ -267,7 +267,7 @@ void AppendNatural(const TffValue& value, std::string& out) {
         AppendInteger(value.integer, out);
         break;
     case TffValue::Kind::Float:
-        out += FormatSettings().FloatToStr(value.real);
+        FormatSettings().AppendFloat(out, value.real);
         break;
     case TffValue::Kind::Text:
     case TffValue::Kind::Blob:
@@ -369,14 +369,14 @@ void TBooleanField::AppendValue(const TffValue& value, std::string& out) const {
 void TFloatField::AppendValue(const TffValue& value, std::string& out) const {
     switch (value.kind) {
     case TffValue::Kind::Float:
-        out += FormatSettings().FloatToStr(value.real);
+        FormatSettings().AppendFloat(out, value.real);
         return;
     case TffValue::Kind::Integer:
-        out += FormatSettings().FloatToStr(static_cast<double>(value.integer));
+        FormatSettings().AppendFloat(out, static_cast<double>(value.integer));
         return;
     case TffValue::Kind::Text:
         if (const auto parsed = ParseFloat(value.bytes)) {
-            out += FormatSettings().FloatToStr(*parsed);
+            FormatSettings().AppendFloat(out, *parsed);
             return;
         }
         break;
@@ -392,11 +392,11 @@ void TBCDField::AppendValue(const TffValue& value, std::string& out) const {
         AppendInteger(value.integer, out);
         return;
     case TffValue::Kind::Float:
-        out += FormatSettings().FloatToStr(value.real);
+        FormatSettings().AppendFloat(out, value.real);
         return;
     case TffValue::Kind::Text:
         if (platform::IsPlainDecimal(value.bytes)) {
-            out += FormatSettings().DecimalToStr(value.bytes);
+            FormatSettings().AppendDecimal(out, value.bytes);
             return;
         }
         if (value.bytes == "NaN") {
@@ -414,26 +414,25 @@ void TBCDField::AppendValue(const TffValue& value, std::string& out) const {
     Mismatch(value, "decimal number");
 }
 
-TDateTimeParts TDateTimeField::Parts(const TffValue& value) const {
+TDateTimeParts TDateTimeField::Parts(const TffValue& value, const char* expected) const {
     std::optional<TDateTimeParts> parts;
-    const bool dateOnly = dynamic_cast<const TDateField*>(this) != nullptr;
     if (value.kind == TffValue::Kind::Text) {
         parts = ParseIsoDateTime(value.bytes, true);
     } else {
         parts = PartsFromNumber(value);
     }
     if (!parts) {
-        Mismatch(value, dateOnly ? "date" : "date and time");
+        Mismatch(value, expected);
     }
     return *parts;
 }
 
 void TDateTimeField::AppendValue(const TffValue& value, std::string& out) const {
-    out += FormatSettings().FormatDateTime(Parts(value));
+    FormatSettings().AppendDateTime(out, Parts(value, "date and time"));
 }
 
 void TDateField::AppendValue(const TffValue& value, std::string& out) const {
-    out += FormatSettings().FormatShortDate(Parts(value));
+    FormatSettings().AppendShortDate(out, Parts(value, "date"));
 }
 
 void TTimeField::AppendValue(const TffValue& value, std::string& out) const {
@@ -442,7 +441,7 @@ void TTimeField::AppendValue(const TffValue& value, std::string& out) const {
     if (value.kind != TffValue::Kind::Text || !ParseTime(value.bytes, parts, used) || used != value.bytes.size()) {
         Mismatch(value, "time");
     }
-    out += FormatSettings().FormatLongTime(parts);
+    FormatSettings().AppendLongTime(out, parts);
 }
 
 void TBytesField::AppendValue(const TffValue& value, std::string& out) const { AppendNatural(value, out); }

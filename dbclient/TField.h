@@ -28,6 +28,8 @@ public:
     TFieldType DataType() const { return type_; }
     int Index() const { return index_; }
     bool IsNull() const;
+    // Whether the field's class is a blob class (TBlobField or one derived from it).
+    virtual bool IsBlob() const { return false; }
 
     // The value text; empty for a null value.
     std::string AsString() const;
@@ -113,7 +115,7 @@ public:
 
 protected:
     void AppendValue(const TffValue& value, std::string& out) const override;
-    platform::TDateTimeParts Parts(const TffValue& value) const;
+    platform::TDateTimeParts Parts(const TffValue& value, const char* expected) const;
 };
 class TDateField : public TDateTimeField {
 public:
@@ -155,6 +157,7 @@ protected:
 class TBlobField : public TField {
 public:
     using TField::TField;
+    bool IsBlob() const final { return true; }
     // The bytes of the value; empty for null. Valid until the table moves.
     std::string_view AsBytes() const;
 
@@ -174,6 +177,6 @@ class TGraphicField : public TBlobField {
 // The field class for a field type.
 std::unique_ptr<TField> CreateField(const TffTable& table, int index, const TffFieldDef& def);
 
-inline bool IsBlobField(const TField& field) { return dynamic_cast<const TBlobField*>(&field) != nullptr; }
+inline bool IsBlobField(const TField& field) { return field.IsBlob(); }
 
 } // namespace dbclient

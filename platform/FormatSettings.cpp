@@ -27,17 +27,21 @@ std::shared_ptr<__locale_struct> EnvironmentLocale() {
             }};
 }
 
-std::string TwoDigits(int value) {
-    std::string text = std::to_string(value);
-    return text.size() < 2 ? "0" + text : text;
-}
-
-std::string Padded(int value, std::size_t width) {
-    std::string text = std::to_string(value);
-    while (text.size() < width) {
-        text.insert(text.begin(), '0');
+// Appends a non-negative number with at least `width` digits.
+void AppendNumber(std::string& out, int value, int width) {
+    char digits[16];
+    int n = 0;
+    unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0 && n < 16);
+    while (n < width && n < 16) {
+        digits[n++] = '0';
     }
-    return text;
+    while (n > 0) {
+        out += digits[--n];
+    }
 }
 
 std::tm ToTm(const TDateTimeParts& value) {
@@ -156,7 +160,7 @@ void TFormatSettings::LoadFromEnvironment() {
     LongDateFormat = ShortDateFormat;
     DecimalSeparator = LangInfo(RADIXCHAR, locale_.get());
     if (DecimalSeparator.empty()) {
-        DecimalSeparator = ".";
+        DecimalSeparator.assign(1, '.');
     }
 }
 
@@ -171,33 +175,60 @@ std::string TFormatSettings::Strftime(const char* pattern, const TDateTimeParts&
 }
 
 std::string TFormatSettings::FormatShortDate(const TDateTimeParts& value) const {
-    return FormatPattern(ShortDateFormat, value);
+    std::string out;
+    AppendShortDate(out, value);
+    return out;
 }
 
 std::string TFormatSettings::FormatLongTime(const TDateTimeParts& value) const {
-    return Strftime(timePattern_.c_str(), value);
+    std::string out;
+    AppendLongTime(out, value);
+    return out;
 }
 
 std::string TFormatSettings::FormatDateTime(const TDateTimeParts& value) const {
-    std::string text = FormatShortDate(value);
-    if (value.HasTimeOfDay()) {
-        text += ' ';
-        text += FormatLongTime(value);
-    }
-    return text;
+    std::string out;
+    AppendDateTime(out, value);
+    return out;
 }
 
 std::string TFormatSettings::FormatPattern(std::string_view pattern, const TDateTimeParts& value) const {
     std::string out;
+    AppendPattern(out, pattern, value);
+    return out;
+}
+
+std::string TFormatSettings::FloatToStr(double value) const {
+    std::string out;
+    AppendFloat(out, value);
+    return out;
+}
+
+std::string TFormatSettings::DecimalToStr(std::string_view plainDecimal) const {
+    std::string out;
+    AppendDecimal(out, plainDecimal);
+    return out;
+}
+
+void TFormatSettings::AppendShortDate(std::string& out, const TDateTimeParts& value) const {
+    AppendPattern(out, ShortDateFormat, value);
+}
+
+void TFormatSettings::AppendLongTime(std::string& out, const TDateTimeParts& value) const {
+    out += Strftime(timePattern_.c_str(), value);
+}
+
+void TFormatSettings::AppendDateTime(std::string& out, const TDateTimeParts& value) const {
+    AppendShortDate(out, value);
+    if (value.HasTimeOfDay()) {
+        out += ' ';
+        AppendLongTime(out, value);
+    }
+}
+
+void TFormatSettings::AppendPattern(std::string& out, std::string_view pattern, const TDateTimeParts& value) const {
     bool lastWasHour = false;
     std::size_t i = 0;
-    auto runOf = [&](char c) {
-        std::size_t n = 0;
-        while (i + n < pattern.size() && (pattern[i + n] | 0x20) == c) {
-            ++n;
-        }
-        return n;
-    };
     while (i < pattern.size()) {
         const char c = pattern[i];
         const char lower = static_cast<char>(c | 0x20);
@@ -213,38 +244,48 @@ std::string TFormatSettings::FormatPattern(std::string_view pattern, const TDate
             ++i;
             continue;
         }
-        const std::size_t n = (lower >= 'a' && lower <= 'z') ? runOf(lower) : 0;
+        std::size_t n = 0;
+        if (lower >= 'a' && lower <= 'z') {
+            while (i + n < pattern.size() && (pattern[i + n] | 0x20) == lower) {
+                ++n;
+            }
+        }
+        const int width = n >= 2 ? 2 : 1;
         switch (n == 0 ? '\0' : lower) {
         case 'y':
-            out += n <= 2 ? TwoDigits(value.year % 100) : Padded(value.year, 4);
+            if (n <= 2) {
+                AppendNumber(out, value.year % 100, 2);
+            } else {
+                AppendNumber(out, value.year, 4);
+            }
             break;
         case 'm':
             if (lastWasHour) {
-                out += n == 1 ? std::to_string(value.minute) : TwoDigits(value.minute);
+                AppendNumber(out, value.minute, width);
             } else if (n <= 2) {
-                out += n == 1 ? std::to_string(value.month) : TwoDigits(value.month);
+                AppendNumber(out, value.month, width);
             } else {
                 out += Strftime(n == 3 ? "%b" : "%B", value);
             }
             break;
         case 'd':
             if (n <= 2) {
-                out += n == 1 ? std::to_string(value.day) : TwoDigits(value.day);
+                AppendNumber(out, value.day, width);
             } else {
                 out += Strftime(n == 3 ? "%a" : "%A", value);
             }
             break;
         case 'h':
-            out += n == 1 ? std::to_string(value.hour) : TwoDigits(value.hour);
+            AppendNumber(out, value.hour, width);
             break;
         case 'n':
-            out += n == 1 ? std::to_string(value.minute) : TwoDigits(value.minute);
+            AppendNumber(out, value.minute, width);
             break;
         case 's':
-            out += n == 1 ? std::to_string(value.second) : TwoDigits(value.second);
+            AppendNumber(out, value.second, width);
             break;
         case 'z':
-            out += n < 3 ? std::to_string(value.millisecond) : Padded(value.millisecond, 3);
+            AppendNumber(out, value.millisecond, n < 3 ? 1 : 3);
             break;
         default:
             out += c;
@@ -255,69 +296,87 @@ std::string TFormatSettings::FormatPattern(std::string_view pattern, const TDate
         lastWasHour = lower == 'h';
         i += n;
     }
-    return out;
 }
 
-std::string TFormatSettings::FloatToStr(double value) const {
+void TFormatSettings::AppendFloat(std::string& out, double value) const {
     if (std::isnan(value)) {
-        return "NAN";
+        out += "NAN";
+        return;
     }
     if (std::isinf(value)) {
-        return value < 0 ? "-INF" : "INF";
+        out += value < 0 ? "-INF" : "INF";
+        return;
     }
     if (value == 0) {
-        return "0";
+        out += '0';
+        return;
     }
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
-    std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    std::string sign;
-    if (text.front() == '-') {
-        sign = "-";
-        text.remove_prefix(1);
+    // Fifteen significant digits, rounded once: d.dddddddddddddde[+-]x. The shortest form
+    // that reads back as the same value is the same digits whenever it has at most fifteen,
+    // and is much cheaper to make.
+    char buffer[40];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::size_t significant = 0;
+    for (const char* q = buffer; q < result.ptr && *q != 'e'; ++q) {
+        significant += *q >= '0' && *q <= '9' ? 1 : 0;
     }
-    const std::size_t ePos = text.find('e');
-    std::string digits;
-    for (char c : text.substr(0, ePos)) {
-        if (c != '.') {
-            digits += c;
+    if (significant > 15) {
+        result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    }
+    const char* p = buffer;
+    if (*p == '-') {
+        out += '-';
+        ++p;
+    }
+    char digits[20];
+    std::size_t count = 0;
+    for (; *p != 'e'; ++p) {
+        if (*p != '.') {
+            digits[count++] = *p;
         }
     }
-    while (digits.size() > 1 && digits.back() == '0') {
-        digits.pop_back();
+    while (count > 1 && digits[count - 1] == '0') {
+        --count;
     }
     int exponent = 0;
-    std::string_view exponentText = text.substr(ePos + 1);
-    if (!exponentText.empty() && exponentText.front() == '+') {
-        exponentText.remove_prefix(1);
+    const char* e = p + 1;
+    if (*e == '+') {
+        ++e;
     }
-    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+    std::from_chars(e, result.ptr, exponent);
 
-    std::string out = sign;
+    const std::string_view kept(digits, count);
     if (exponent >= -5 && exponent < 15) {
         if (exponent >= 0) {
             const auto whole = static_cast<std::size_t>(exponent) + 1;
-            if (digits.size() <= whole) {
-                out += digits + std::string(whole - digits.size(), '0');
+            if (count <= whole) {
+                out.append(kept);
+                out.append(whole - count, '0');
             } else {
-                out += digits.substr(0, whole) + DecimalSeparator + digits.substr(whole);
+                out.append(kept.substr(0, whole));
+                out += DecimalSeparator;
+                out.append(kept.substr(whole));
             }
         } else {
-            out += "0" + DecimalSeparator + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+            out += '0';
+            out += DecimalSeparator;
+            out.append(static_cast<std::size_t>(-exponent - 1), '0');
+            out.append(kept);
         }
-        return out;
+        return;
     }
-    out += digits.substr(0, 1);
-    if (digits.size() > 1) {
-        out += DecimalSeparator + digits.substr(1);
+    out += kept.front();
+    if (count > 1) {
+        out += DecimalSeparator;
+        out.append(kept.substr(1));
     }
-    out += "E" + std::to_string(exponent);
-    return out;
+    out += 'E';
+    char exponentText[8];
+    const auto written = std::to_chars(exponentText, exponentText + sizeof exponentText, exponent);
+    out.append(exponentText, written.ptr);
 }
 
-std::string TFormatSettings::DecimalToStr(std::string_view plainDecimal) const {
-    std::string out;
-    out.reserve(plainDecimal.size() + DecimalSeparator.size());
+void TFormatSettings::AppendDecimal(std::string& out, std::string_view plainDecimal) const {
     for (char c : plainDecimal) {
         if (c == '.') {
             out += DecimalSeparator;
@@ -325,7 +384,6 @@ std::string TFormatSettings::DecimalToStr(std::string_view plainDecimal) const {
             out += c;
         }
     }
-    return out;
 }
 
 bool IsPlainDecimal(std::string_view text) {

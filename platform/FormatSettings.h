@@ -54,6 +54,14 @@ public:
     // An exact decimal in '.' notation ("-12.50") with the decimal separator above.
     std::string DecimalToStr(std::string_view plainDecimal) const;
 
+    // The same, appended to `out` (the export builds its lines this way).
+    void AppendShortDate(std::string& out, const TDateTimeParts& value) const;
+    void AppendLongTime(std::string& out, const TDateTimeParts& value) const;
+    void AppendDateTime(std::string& out, const TDateTimeParts& value) const;
+    void AppendPattern(std::string& out, std::string_view pattern, const TDateTimeParts& value) const;
+    void AppendFloat(std::string& out, double value) const;
+    void AppendDecimal(std::string& out, std::string_view plainDecimal) const;
+
 private:
     std::string Strftime(const char* pattern, const TDateTimeParts& value) const;
 

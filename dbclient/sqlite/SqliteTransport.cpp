@@ -42,7 +42,7 @@ std::uint16_t CodeFor(int result) {
 class Database {
 public:
     Database(const std::string& path, const std::string& alias) {
-        const int result = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+        const int result = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         if (result != SQLITE_OK) {
             const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(result);
             sqlite3_close(db_);

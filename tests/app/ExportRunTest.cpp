@@ -78,6 +78,18 @@ std::string ExpectedLines(int from, int to) {
 
 class ExportRun : public testsupport::ExportWindowTest {
 protected:
+    void SetUp() override {
+        ExportWindowTest::SetUp();
+        // What an earlier, interrupted run of this test may have left beside the executable.
+        const std::string prefix = TableName();
+        for (const auto& entry : fs::directory_iterator(platform::ExecutableFolder())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".txt") {
+                fs::remove_all(entry.path());
+            }
+        }
+    }
+
     // A table of the alias "Run", named after the running test so that test processes never
     // share an output file.
     std::string TableName(const std::string& suffix = "") const {
@@ -85,6 +97,7 @@ protected:
         return std::string("Run_") + info->name() + suffix;
     }
     std::string Export(const std::string& table) {
+        fs::remove(OutputPath(table));
         ChooseTable("Run", table);
         form_->bExporter->click();
         return ReadFile(OutputPath(table));

@@ -1,0 +1,172 @@
+#include "PgConnection.h"
+
+#include "EffDatabaseError.h"
+#include "ErrorCodes.h"
+#include "PgErrors.h"
+
+#include <cerrno>
+#include <chrono>
+#include <new>
+#include <poll.h>
+#include <string>
+#include <vector>
+
+namespace dbclient::postgres {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the value texts rely on, whatever the server's or the role's defaults: ISO dates,
+// exact floats, intervals and bytea in the forms the fields and the decoder read.
+constexpr const char* kSessionSettings = "SET DateStyle TO ISO; SET extra_float_digits TO 3; "
+                                         "SET IntervalStyle TO postgres; SET bytea_output TO hex";
+
+bool PastTransport(ConnStatusType status) {
+    return status != CONNECTION_STARTED && status != CONNECTION_NEEDED &&
+           status != CONNECTION_MADE && status != CONNECTION_BAD;
+}
+
+// Waits until the socket is ready as libpq asks, or the deadline passes.
+bool WaitForSocket(int socket, PostgresPollingStatusType want, Clock::time_point deadline) {
+    pollfd entry{};
+    entry.fd = socket;
+    entry.events = want == PGRES_POLLING_READING ? POLLIN : POLLOUT;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+        if (ready > 0) {
+            return true;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return true; // let libpq see and report the socket's failure
+        }
+    }
+}
+
+} // namespace
+
+std::unique_ptr<PgConnection> PgConnection::TryOpen(const PgAddress& address,
+                                                    const std::string& database,
+                                                    PgConnectFailure& failure) {
+    // Keywords, never a conninfo string: nothing in a name can add options. User and
+    // password come from libpq's own sources (PGUSER, PGPASSFILE, ~/.pgpass).
+    const std::string timeout = std::to_string(kConnectTimeoutSeconds);
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    const auto add = [&](const char* key, const std::string& value) {
+        keys.push_back(key);
+        values.push_back(value.c_str());
+    };
+    if (!address.host.empty()) {
+        add("host", address.host);
+        add("port", address.port);
+    }
+    add("dbname", database);
+    add("connect_timeout", timeout);
+    static const std::string kApplicationName = "Ziruduverur AV";
+    static const std::string kEncoding = "UTF8";
+    add("application_name", kApplicationName);
+    add("client_encoding", kEncoding);
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+
+    PGconn* handle = PQconnectStartParams(keys.data(), values.data(), /*expand_dbname=*/0);
+    if (handle == nullptr) {
+        throw std::bad_alloc();
+    }
+    std::unique_ptr<PgConnection> connection(new PgConnection(handle));
+    // The server's notices and warnings ("terminating connection ...") are no concern of the
+    // user's; libpq would print them on stderr.
+    PQsetNoticeProcessor(
+        handle, [](void*, const char*) {}, nullptr);
+
+    // The connection is driven here rather than by PQconnectdbParams, to learn whether the
+    // server answered before it failed; the time-out then is ours, counted afresh whenever
+    // libpq moves on (to the next address of a host, or the next step).
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    ConnStatusType status = PQstatus(handle);
+    int socket = PQsocket(handle);
+    auto deadline = Clock::now() + std::chrono::seconds(kConnectTimeoutSeconds);
+    while (status != CONNECTION_BAD && polling != PGRES_POLLING_OK &&
+           polling != PGRES_POLLING_FAILED) {
+        if (socket >= 0 && !WaitForSocket(socket, polling, deadline)) {
+            // A server that does not answer in time counts as none.
+            failure.message = "timeout expired after " + timeout + " s";
+            failure.reachedServer = false;
+            return nullptr;
+        }
+        polling = PQconnectPoll(handle);
+        const ConnStatusType now = PQstatus(handle);
+        failure.reachedServer = failure.reachedServer || PastTransport(now);
+        if (now != status || PQsocket(handle) != socket) {
+            status = now;
+            socket = PQsocket(handle);
+            deadline = Clock::now() + std::chrono::seconds(kConnectTimeoutSeconds);
+        }
+    }
+    if (PQstatus(handle) != CONNECTION_OK) {
+        failure.message = OneLine(PQerrorMessage(handle));
+        return nullptr;
+    }
+    failure.reachedServer = true;
+
+    if (PQserverVersion(handle) < 100000) {
+        throw EffDatabaseError(ffErr::IncompatibleServer,
+                               address.label + " runs PostgreSQL " +
+                                   std::to_string(PQserverVersion(handle)) +
+                                   "; version 10 or later is needed");
+    }
+    connection->Exec(kSessionSettings, address.label);
+    return connection;
+}
+
+PgConnection::~PgConnection() {
+    PQfinish(connection_);
+}
+
+PgResult PgConnection::Checked(PGresult* raw, const std::string& where) const {
+    PgResult result(raw);
+    const ExecStatusType status =
+        result != nullptr ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        RaiseFailure(connection_, result.get(), where);
+    }
+    return result;
+}
+
+PgResult PgConnection::Exec(const std::string& sql, const std::string& where) const {
+    return Checked(PQexec(connection_, sql.c_str()), where);
+}
+
+PgResult PgConnection::ExecParams(const std::string& sql,
+                                  std::initializer_list<std::string_view> params,
+                                  const std::string& where) const {
+    std::vector<std::string> texts(params.begin(), params.end());
+    std::vector<const char*> values;
+    values.reserve(texts.size());
+    for (const std::string& text : texts) {
+        values.push_back(text.c_str());
+    }
+    return Checked(PQexecParams(connection_, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                values.data(), nullptr, nullptr, 0),
+                   where);
+}
+
+std::string PgConnection::QuoteIdentifier(std::string_view name) const {
+    char* quoted = PQescapeIdentifier(connection_, name.data(), name.size());
+    if (quoted == nullptr) {
+        throw EffDatabaseError(ffErr::InvalidTableName, "\"" + std::string(name) + "\" (" +
+                                                            OneLine(PQerrorMessage(connection_)) +
+                                                            ")");
+    }
+    std::string result(quoted);
+    PQfreemem(quoted);
+    return result;
+}
+
+} // namespace dbclient::postgres
