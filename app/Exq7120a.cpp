@@ -31,7 +31,9 @@ const QString TFormExport::CaptionExport = QStringLiteral("Exporter");
 const QString TFormExport::CaptionStop = QStringLiteral("Arr\u00eater");
 
 // The pictures live in a static library: their registration must be pulled in by hand.
-static void InitFormsResources() { Q_INIT_RESOURCE(forms); }
+static void InitFormsResources() {
+    Q_INIT_RESOURCE(forms);
+}
 
 namespace {
 
@@ -52,7 +54,8 @@ std::string ChosenText(const QComboBox* list) {
     return list->currentIndex() < 0 ? std::string() : list->currentText().toStdString();
 }
 
-TFormExport::TFormExport(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::FormExport>()) {
+TFormExport::TFormExport(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::FormExport>()) {
     InitFormsResources();
     ui_->setupUi(this);
     bExporter = ui_->bExporter;
@@ -63,8 +66,8 @@ TFormExport::TFormExport(QWidget* parent) : QWidget(parent), ui_(std::make_uniqu
     ComboBoxTables = ui_->ComboBoxTables;
 
     // A fixed frame with a system menu and a close box only.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(298, 64);
     platform::UseDialogFont(this);
     // Labels take the size of their text, whatever the font the system substitutes.
@@ -86,8 +89,10 @@ TFormExport::TFormExport(QWidget* parent) : QWidget(parent), ui_(std::make_uniqu
     RichEdit.LoadFromBytes("");
 
     auto& app = platform::App();
-    connect(bExporter, &QPushButton::clicked, this, [this, &app] { app.Guard([this] { bExporterClick(bExporter); }); });
-    connect(cboAlias, &QComboBox::activated, this, [this, &app] { app.Guard([this] { cboAliasClick(cboAlias); }); });
+    connect(bExporter, &QPushButton::clicked, this,
+            [this, &app] { app.Guard([this] { bExporterClick(bExporter); }); });
+    connect(cboAlias, &QComboBox::activated, this,
+            [this, &app] { app.Guard([this] { cboAliasClick(cboAlias); }); });
     connect(ComboBoxTables, &QComboBox::activated, this,
             [this, &app] { app.Guard([this] { ComboBoxTablesClick(ComboBoxTables); }); });
 
@@ -206,9 +211,12 @@ void TFormExport::bExporterClick(QObject*) {
 void TFormExport::ExportTable() {
     const std::string path = platform::ExecutableFolder() + TableFF->TableName() + ".txt";
     if (platform::FileExists(path)) {
-        const int answer = platform::MessageDlg("Le fichier " + path + " existe d\xC3\xA9j\xC3\xA0.\rVoulez-vous l'\xC3\xA9" "craser ?",
-                                                platform::TMsgDlgType::mtConfirmation,
-                                                {platform::TMsgDlgBtn::mbYes, platform::TMsgDlgBtn::mbNo});
+        const int answer =
+            platform::MessageDlg("Le fichier " + path +
+                                     " existe d\xC3\xA9j\xC3\xA0.\rVoulez-vous l'\xC3\xA9"
+                                     "craser ?",
+                                 platform::TMsgDlgType::mtConfirmation,
+                                 {platform::TMsgDlgBtn::mbYes, platform::TMsgDlgBtn::mbNo});
         if (answer == platform::mrNo) {
             return;
         }

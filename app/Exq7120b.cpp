@@ -27,15 +27,16 @@ public:
 
 } // namespace
 
-TFormPassword::TFormPassword(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::FormPassword>()) {
+TFormPassword::TFormPassword(QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::FormPassword>()) {
     ui_->setupUi(this);
     Label1 = ui_->Label1;
     EditPassword = ui_->EditPassword;
     ActionEnter = ui_->ActionEnter;
 
     // A fixed dialog frame: a close box, no minimise or maximise box.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(186, 57);
     platform::UseDialogFont(this);
     Label1->adjustSize();
@@ -50,7 +51,9 @@ TFormPassword::TFormPassword(QWidget* parent) : QDialog(parent), ui_(std::make_u
 
 TFormPassword::~TFormPassword() = default;
 
-void TFormPassword::ActionEnterExecute(QObject*) { close(); }
+void TFormPassword::ActionEnterExecute(QObject*) {
+    close();
+}
 
 void TFormPassword::keyPressEvent(QKeyEvent* event) {
     // The dialog has no cancel button: Esc does nothing.

@@ -60,8 +60,9 @@ void Choose(QComboBox* list, const std::string& text) {
 WindowExport::WindowExport(const std::string& alias, const std::string& table) {
     platform::App().Initialize();
     platform::App().SetTitle("Ziruduverur AV");
-    platform::AppSettings()->setValue(QStringLiteral("SingleUser/DataFolder"),
-                                      QString::fromStdString(fs::current_path().parent_path().string() + "/aliases"));
+    platform::AppSettings()->setValue(
+        QStringLiteral("SingleUser/DataFolder"),
+        QString::fromStdString(fs::current_path().parent_path().string() + "/aliases"));
     form_ = new TFormExport;
     Choose(form_->cboAlias, alias);
     Choose(form_->ComboBoxTables, table);

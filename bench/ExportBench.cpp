@@ -31,9 +31,15 @@ void MakeTable(const std::string& database, const std::string& table, int rows) 
     sqlite3_open(database.c_str(), &db);
     const std::string sql =
         "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;"
-        "CREATE TABLE " + table + "(n INTEGER, s VARCHAR(20), d DATE, f REAL, m TEXT);"
-        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " + std::to_string(rows) + ") "
-        "INSERT INTO " + table + " SELECT i, 'Client ' || i, date('2003-07-15', '+' || (i % 7000) || ' days'), "
+        "CREATE TABLE " +
+        table +
+        "(n INTEGER, s VARCHAR(20), d DATE, f REAL, m TEXT);"
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " +
+        std::to_string(rows) +
+        ") "
+        "INSERT INTO " +
+        table +
+        " SELECT i, 'Client ' || i, date('2003-07-15', '+' || (i % 7000) || ' days'), "
         "i * 0.25, 'ligne ' || i || char(13,10) || '  suite  ' FROM k; COMMIT;";
     char* error = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
@@ -72,7 +78,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const double seconds = run.GetAdjustedRealTime() / 1e3; // reported in ms
-            const int rows = static_cast<int>(run.counters.count("rows") ? run.counters.at("rows").value : 0);
+            const int rows =
+                static_cast<int>(run.counters.count("rows") ? run.counters.at("rows").value : 0);
             if (run.benchmark_name().find("SingleUserExport") != std::string::npos) {
                 exportSeconds[rows] = seconds;
             } else if (run.benchmark_name().find("Floor") != std::string::npos) {
@@ -92,26 +99,38 @@ int main(int argc, char** argv) {
     MakeTable(environment->DataFolder() + "/Bench.db", TableFor(kLarge), kLarge);
 
     for (const int rows : {kSmall, kLarge}) {
-        benchmark::RegisterBenchmark("BM_SingleUserExport", [rows](benchmark::State& state) {
-            state.counters["rows"] = rows;
-            BM_SingleUserExport(state);
-        })->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+        benchmark::RegisterBenchmark("BM_SingleUserExport",
+                                     [rows](benchmark::State& state) {
+                                         state.counters["rows"] = rows;
+                                         BM_SingleUserExport(state);
+                                     })
+            ->Arg(rows)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseRealTime();
     }
     for (const int rows : {kSmall, kLarge}) {
-        benchmark::RegisterBenchmark("BM_FloorOpenAppendClose", [rows](benchmark::State& state) {
-            state.counters["rows"] = rows;
-            BM_FloorOpenAppendClose(state);
-        })->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+        benchmark::RegisterBenchmark("BM_FloorOpenAppendClose",
+                                     [rows](benchmark::State& state) {
+                                         state.counters["rows"] = rows;
+                                         BM_FloorOpenAppendClose(state);
+                                     })
+            ->Arg(rows)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nSingle-user export of %d rows: %.0f rows/s, floor %.0f rows/s, ratio %.3f (target <= 1.25)\n",
+    std::printf("\nSingle-user export of %d rows: %.0f rows/s, floor %.0f rows/s, ratio %.3f "
+                "(target <= 1.25)\n",
                 kLarge, kLarge / exportSeconds[kLarge], kLarge / floorSeconds[kLarge],
                 exportSeconds[kLarge] / floorSeconds[kLarge]);
-    std::printf("Peak memory after %d rows: %ld kB; after %d rows: %ld kB; growth %ld kB (target <= 20480)\n",
+    std::printf("Peak memory after %d rows: %ld kB; after %d rows: %ld kB; growth %ld kB (target "
+                "<= 20480)\n",
                 kSmall, peakAfterExportKb[kSmall], kLarge, peakAfterExportKb[kLarge],
                 peakAfterExportKb[kLarge] - peakAfterExportKb[kSmall]);
     environment.reset();

@@ -21,7 +21,8 @@ constexpr const char* kExecConfigFile = "../exec/ffserver.in";
 const std::string kSupportTail = "\rVeuillez appeler chez VEXA Informatique avant de poursuivre."
                                  "\rT\xC3\xA9l\xC3\xA9phone : (555) 555-0142 / (555) 555-0187";
 
-const std::string kServerPrefix = "Le serveur de bases de donn\xC3\xA9" "es :";
+const std::string kServerPrefix = "Le serveur de bases de donn\xC3\xA9"
+                                  "es :";
 
 void ShowError(const std::string& text, bool show) {
     if (show) {
@@ -46,8 +47,9 @@ std::string WrongVersion(const std::string& serverName) {
 }
 
 std::string Unexpected(unsigned errorCode, const std::string& clientText) {
-    return "Erreur Ind\xC3\xA9termin\xC3\xA9" "e (StartSession) :" + std::to_string(errorCode) + "\r" + clientText +
-           kSupportTail;
+    return "Erreur Ind\xC3\xA9termin\xC3\xA9"
+           "e (StartSession) :" +
+           std::to_string(errorCode) + "\r" + clientText + kSupportTail;
 }
 
 std::string ForConnectError(std::uint16_t errorCode, const std::string& serverName) {
@@ -68,8 +70,9 @@ std::string FallbackConfigPath(const std::string& currentDir) {
     // The first ".win" followed by "/", letters compared without case; the prefix keeps the
     // directory's own case, since a lower-cased one would name no folder here.
     for (std::size_t i = 0; i + 5 <= currentDir.size(); ++i) {
-        if (currentDir[i] == '.' && (currentDir[i + 1] | 0x20) == 'w' && (currentDir[i + 2] | 0x20) == 'i' &&
-            (currentDir[i + 3] | 0x20) == 'n' && currentDir[i + 4] == '/') {
+        if (currentDir[i] == '.' && (currentDir[i + 1] | 0x20) == 'w' &&
+            (currentDir[i + 2] | 0x20) == 'i' && (currentDir[i + 3] | 0x20) == 'n' &&
+            currentDir[i + 4] == '/') {
             return currentDir.substr(0, i + 5) + "exec/ffserver.in";
         }
     }
@@ -88,7 +91,8 @@ bool ConnectServer(TffCommsEngine& engine, TffSession& session, bool ShowMessage
     return StartSession(engine, session, path, ShowMessages);
 }
 
-bool StartSession(TffCommsEngine& engine, TffSession& session, const std::string& path, bool ShowMessages) {
+bool StartSession(TffCommsEngine& engine, TffSession& session, const std::string& path,
+                  bool ShowMessages) {
     if (!platform::FileExists(path)) {
         ShowError(messages::MissingFile(path), ShowMessages);
         return false;
@@ -97,9 +101,11 @@ bool StartSession(TffCommsEngine& engine, TffSession& session, const std::string
     session.SetActive(false);
 
     // Only what the engine keeps of the line is held; `whole` keeps the SOLO test exact.
-    const platform::TFirstLine line = platform::ReadFirstLine(path, TffCommsEngine::MaxServerNameLength);
+    const platform::TFirstLine line =
+        platform::ReadFirstLine(path, TffCommsEngine::MaxServerNameLength);
     engine.SetServerName(line.kept);
-    engine.SetProtocol(line.whole && line.kept == "SOLO" ? dbclient::ptSingleUser : dbclient::ptTCPIP);
+    engine.SetProtocol(line.whole && line.kept == "SOLO" ? dbclient::ptSingleUser
+                                                         : dbclient::ptTCPIP);
 
     try {
         engine.SetActive(true);

@@ -14,11 +14,12 @@ namespace connection {
 // ending in ".win"), and connects through StartSession. True when the file was read and the
 // comms engine and then the session became active. Database errors while connecting are
 // reported (when ShowMessages) and answered false; every other error passes to the caller.
-bool ConnectServer(dbclient::TffCommsEngine& engine, dbclient::TffSession& session, bool ShowMessages);
+bool ConnectServer(dbclient::TffCommsEngine& engine, dbclient::TffSession& session,
+                   bool ShowMessages);
 
 // Reads the server's name from the first line of `path` and connects.
-bool StartSession(dbclient::TffCommsEngine& engine, dbclient::TffSession& session, const std::string& path,
-                  bool ShowMessages);
+bool StartSession(dbclient::TffCommsEngine& engine, dbclient::TffSession& session,
+                  const std::string& path, bool ShowMessages);
 
 // The path ConnectServer takes when neither of the first two candidates exists.
 std::string FallbackConfigPath(const std::string& currentDir);

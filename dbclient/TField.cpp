@@ -47,7 +47,9 @@ std::optional<double> ParseFloat(std::string_view text) {
     return value;
 }
 
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeap(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -55,7 +57,8 @@ int DaysInMonth(int year, int month) {
 }
 
 bool ValidDate(int year, int month, int day) {
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= DaysInMonth(year, month);
 }
 
 // Days from 1970-01-01 to a civil date and back (proleptic Gregorian).
@@ -63,7 +66,8 @@ std::int64_t DaysFromCivil(int y, int m, int d) {
     y -= m <= 2 ? 1 : 0;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
+    const unsigned doy =
+        (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
@@ -138,7 +142,8 @@ bool Digits(std::string_view text, std::size_t at, std::size_t count, int& value
 
 // "HH:MM[:SS[.fff...]]" at the start of `text`; the length read goes to `used`.
 bool ParseTime(std::string_view text, TDateTimeParts& parts, std::size_t& used) {
-    if (!Digits(text, 0, 2, parts.hour) || text.size() < 5 || text[2] != ':' || !Digits(text, 3, 2, parts.minute)) {
+    if (!Digits(text, 0, 2, parts.hour) || text.size() < 5 || text[2] != ':' ||
+        !Digits(text, 3, 2, parts.minute)) {
         return false;
     }
     used = 5;
@@ -207,8 +212,9 @@ bool ParseZone(std::string_view text, int& offsetSeconds) {
 // is an instant, shown in the user's local time.
 std::optional<TDateTimeParts> ParseIsoDateTime(std::string_view text, bool allowTime) {
     TDateTimeParts parts;
-    if (text.size() < 10 || !Digits(text, 0, 4, parts.year) || text[4] != '-' || !Digits(text, 5, 2, parts.month) ||
-        text[7] != '-' || !Digits(text, 8, 2, parts.day) || !ValidDate(parts.year, parts.month, parts.day)) {
+    if (text.size() < 10 || !Digits(text, 0, 4, parts.year) || text[4] != '-' ||
+        !Digits(text, 5, 2, parts.month) || text[7] != '-' || !Digits(text, 8, 2, parts.day) ||
+        !ValidDate(parts.year, parts.month, parts.day)) {
         return std::nullopt;
     }
     parts.hour = parts.minute = parts.second = parts.millisecond = 0;
@@ -232,9 +238,8 @@ std::optional<TDateTimeParts> ParseIsoDateTime(std::string_view text, bool allow
     if (!ParseZone(rest, offset)) {
         return std::nullopt;
     }
-    const std::int64_t utcSeconds =
-        DaysFromCivil(parts.year, parts.month, parts.day) * 86400 + parts.hour * 3600 + parts.minute * 60 + parts.second -
-        offset;
+    const std::int64_t utcSeconds = DaysFromCivil(parts.year, parts.month, parts.day) * 86400 +
+                                    parts.hour * 3600 + parts.minute * 60 + parts.second - offset;
     const auto seconds = static_cast<std::time_t>(utcSeconds);
     std::tm local{};
     if (::localtime_r(&seconds, &local) == nullptr) {
@@ -291,9 +296,13 @@ std::string Shown(const TffValue& value) {
 TField::TField(const TffTable& table, int index, std::string name, TFieldType type)
     : table_(table), index_(index), name_(std::move(name)), type_(type) {}
 
-TffValue TField::CurrentValue() const { return table_.CurrentValue(index_); }
+TffValue TField::CurrentValue() const {
+    return table_.CurrentValue(index_);
+}
 
-bool TField::IsNull() const { return CurrentValue().kind == TffValue::Kind::Null; }
+bool TField::IsNull() const {
+    return CurrentValue().kind == TffValue::Kind::Null;
+}
 
 std::string TField::AsString() const {
     std::string text;
@@ -309,8 +318,8 @@ void TField::AppendText(std::string& out) const {
 }
 
 void TField::Mismatch(const TffValue& value, const char* expected) const {
-    throw EDatabaseError("Table \"" + table_.TableName() + "\", field \"" + name_ + "\": \"" + Shown(value) +
-                         "\" is not a valid " + expected);
+    throw EDatabaseError("Table \"" + table_.TableName() + "\", field \"" + name_ + "\": \"" +
+                         Shown(value) + "\" is not a valid " + expected);
 }
 
 void TStringField::AppendValue(const TffValue& value, std::string& out) const {
@@ -327,7 +336,8 @@ void TIntegerField::AppendValue(const TffValue& value, std::string& out) const {
         AppendInteger(value.integer, out);
         return;
     case TffValue::Kind::Float:
-        if (std::isfinite(value.real) && value.real == std::trunc(value.real) && std::fabs(value.real) < 9.2e18) {
+        if (std::isfinite(value.real) && value.real == std::trunc(value.real) &&
+            std::fabs(value.real) < 9.2e18) {
             AppendInteger(static_cast<std::int64_t>(value.real), out);
             return;
         }
@@ -438,15 +448,20 @@ void TDateField::AppendValue(const TffValue& value, std::string& out) const {
 void TTimeField::AppendValue(const TffValue& value, std::string& out) const {
     TDateTimeParts parts;
     std::size_t used = 0;
-    if (value.kind != TffValue::Kind::Text || !ParseTime(value.bytes, parts, used) || used != value.bytes.size()) {
+    if (value.kind != TffValue::Kind::Text || !ParseTime(value.bytes, parts, used) ||
+        used != value.bytes.size()) {
         Mismatch(value, "time");
     }
     FormatSettings().AppendLongTime(out, parts);
 }
 
-void TBytesField::AppendValue(const TffValue& value, std::string& out) const { AppendNatural(value, out); }
+void TBytesField::AppendValue(const TffValue& value, std::string& out) const {
+    AppendNatural(value, out);
+}
 
-void TVariantField::AppendValue(const TffValue& value, std::string& out) const { AppendNatural(value, out); }
+void TVariantField::AppendValue(const TffValue& value, std::string& out) const {
+    AppendNatural(value, out);
+}
 
 std::string_view TBlobField::AsBytes() const {
     const TffValue value = CurrentValue();
@@ -462,7 +477,9 @@ std::string_view TBlobField::AsBytes() const {
     return numberText_;
 }
 
-void TBlobField::AppendValue(const TffValue& value, std::string& out) const { AppendNatural(value, out); }
+void TBlobField::AppendValue(const TffValue& value, std::string& out) const {
+    AppendNatural(value, out);
+}
 
 std::unique_ptr<TField> CreateField(const TffTable& table, int index, const TffFieldDef& def) {
     const auto make = [&](auto* tag) -> std::unique_ptr<TField> {

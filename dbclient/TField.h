@@ -177,6 +177,8 @@ class TGraphicField : public TBlobField {
 // The field class for a field type.
 std::unique_ptr<TField> CreateField(const TffTable& table, int index, const TffFieldDef& def);
 
-inline bool IsBlobField(const TField& field) { return field.IsBlob(); }
+inline bool IsBlobField(const TField& field) {
+    return field.IsBlob();
+}
 
 } // namespace dbclient

@@ -67,9 +67,13 @@ void TffCommsEngine::SetActive(bool active) {
     }
 }
 
-void TffCommsEngine::Attach(TffSession* session) { sessions_.push_back(session); }
+void TffCommsEngine::Attach(TffSession* session) {
+    sessions_.push_back(session);
+}
 
-void TffCommsEngine::Detach(TffSession* session) { std::erase(sessions_, session); }
+void TffCommsEngine::Detach(TffSession* session) {
+    std::erase(sessions_, session);
+}
 
 std::unique_ptr<TffServerConnection> TffCommsEngine::Connect() {
     if (!Active()) {

@@ -35,8 +35,8 @@ public:
     void SetProtocol(TffProtocolType protocol);
 
     bool Active() const { return transport_ != nullptr; }
-    // Starts or stops the transport; stopping it ends its sessions. A transport this system cannot run does not start: that
-    // failure is not a database error.
+    // Starts or stops the transport; stopping it ends its sessions. A transport this system cannot
+    // run does not start: that failure is not a database error.
     void SetActive(bool active);
 
     // Connects a session to the server; the engine must be active.

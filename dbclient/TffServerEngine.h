@@ -73,7 +73,8 @@ public:
     // opened or the listing cannot start; a failure while the names are read ends the
     // listing with the names read so far.
     virtual std::vector<std::string> TableNames(const std::string& alias) = 0;
-    virtual std::unique_ptr<TffCursor> OpenTable(const std::string& alias, const std::string& table) = 0;
+    virtual std::unique_ptr<TffCursor> OpenTable(const std::string& alias,
+                                                 const std::string& table) = 0;
 };
 
 // What an active comms engine runs: it connects sessions to the server it names.

@@ -68,8 +68,9 @@ void TffSession::GetAliasNames(platform::TStrings& list) {
     });
 }
 
-void TffSession::GetTableNames(const std::string& alias, const std::string& pattern, bool /*extensions*/,
-                               bool /*systemTables*/, platform::TStrings& list) {
+void TffSession::GetTableNames(const std::string& alias, const std::string& pattern,
+                               bool /*extensions*/, bool /*systemTables*/,
+                               platform::TStrings& list) {
     list.Clear();
     WithConnection([&](TffServerConnection& connection) {
         for (const std::string& table : connection.TableNames(alias)) {
@@ -80,15 +81,20 @@ void TffSession::GetTableNames(const std::string& alias, const std::string& patt
     });
 }
 
-std::unique_ptr<TffCursor> TffSession::OpenTable(const std::string& alias, const std::string& table) {
+std::unique_ptr<TffCursor> TffSession::OpenTable(const std::string& alias,
+                                                 const std::string& table) {
     if (!Active()) {
         SetActive(true);
     }
     return connection_->OpenTable(alias, table);
 }
 
-void TffSession::Attach(TffTable* table) { tables_.push_back(table); }
+void TffSession::Attach(TffTable* table) {
+    tables_.push_back(table);
+}
 
-void TffSession::Detach(TffTable* table) { std::erase(tables_, table); }
+void TffSession::Detach(TffTable* table) {
+    std::erase(tables_, table);
+}
 
 } // namespace dbclient

@@ -40,8 +40,8 @@ public:
 
     // Empties the list, then adds the names of the alias's tables matching `pattern` (empty:
     // every table). Table names have no extension here, and system tables are never listed.
-    void GetTableNames(const std::string& alias, const std::string& pattern, bool extensions, bool systemTables,
-                       platform::TStrings& list);
+    void GetTableNames(const std::string& alias, const std::string& pattern, bool extensions,
+                       bool systemTables, platform::TStrings& list);
 
     // Opens a table of an alias for reading (used by TffTable).
     std::unique_ptr<TffCursor> OpenTable(const std::string& alias, const std::string& table);

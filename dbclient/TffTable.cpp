@@ -7,14 +7,18 @@
 
 namespace dbclient {
 
-TffTable::TffTable(TffSession& session) : session_(session) { session_.Attach(this); }
+TffTable::TffTable(TffSession& session) : session_(session) {
+    session_.Attach(this);
+}
 
 TffTable::~TffTable() {
     Close();
     session_.Detach(this);
 }
 
-const std::string& TffTable::SessionName() const { return session_.SessionName(); }
+const std::string& TffTable::SessionName() const {
+    return session_.SessionName();
+}
 
 void TffTable::SetDatabaseName(const std::string& alias) {
     if (!platform::SameTextIgnoringCase(alias, databaseName_)) {
@@ -32,8 +36,10 @@ void TffTable::Open() {
     if (Active()) {
         return;
     }
-    if (tableName_.empty() || tableName_.find('/') != std::string::npos || tableName_ == "." || tableName_ == "..") {
-        throw EffDatabaseError(ffErr::InvalidTableName, "\"" + tableName_ + "\" cannot name a file");
+    if (tableName_.empty() || tableName_.find('/') != std::string::npos || tableName_ == "." ||
+        tableName_ == "..") {
+        throw EffDatabaseError(ffErr::InvalidTableName,
+                               "\"" + tableName_ + "\" cannot name a file");
     }
     std::unique_ptr<TffCursor> cursor = session_.OpenTable(databaseName_, tableName_);
     std::vector<std::unique_ptr<TField>> fields;

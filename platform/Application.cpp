@@ -45,8 +45,7 @@ void Application::Run() {
         return;
     }
     QEventLoop loop;
-    connect(this, &Application::terminateRequested, &loop, &QEventLoop::quit,
-            Qt::QueuedConnection);
+    connect(this, &Application::terminateRequested, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     loop.exec();
 }
 
@@ -55,7 +54,9 @@ void Application::Terminate() {
     Q_EMIT terminateRequested();
 }
 
-void Application::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void Application::ProcessMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 int Application::ShowModal(QDialog* dialog) {
     if (terminated_) {
@@ -98,14 +99,15 @@ void Application::ShowExceptionNoThrow(const std::exception& error) noexcept {
 void UseDialogFont(QWidget* window) {
     QFont font = window->font();
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"), QStringLiteral("Arial"),
-                      QStringLiteral("DejaVu Sans")});
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     font.setPointSize(8);
     window->setFont(font);
 }
 
 void CenterOnScreen(QWidget* window) {
-    QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen =
+        window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) {
         return;
     }

@@ -71,7 +71,9 @@ private:
     bool terminated_ = false;
 };
 
-inline Application& App() { return Application::Instance(); }
+inline Application& App() {
+    return Application::Instance();
+}
 
 // Places a window in the middle of the screen it is on.
 void CenterOnScreen(QWidget* window);

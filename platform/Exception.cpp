@@ -4,7 +4,8 @@
 
 namespace platform {
 
-EInOutError::EInOutError(int errnoValue) : Exception(MessageFor(errnoValue)), errorCode_(errnoValue) {}
+EInOutError::EInOutError(int errnoValue)
+    : Exception(MessageFor(errnoValue)), errorCode_(errnoValue) {}
 
 std::string EInOutError::MessageFor(int errnoValue) {
     switch (errnoValue) {

@@ -192,7 +192,8 @@ std::string TFormatSettings::FormatDateTime(const TDateTimeParts& value) const {
     return out;
 }
 
-std::string TFormatSettings::FormatPattern(std::string_view pattern, const TDateTimeParts& value) const {
+std::string TFormatSettings::FormatPattern(std::string_view pattern,
+                                           const TDateTimeParts& value) const {
     std::string out;
     AppendPattern(out, pattern, value);
     return out;
@@ -226,7 +227,8 @@ void TFormatSettings::AppendDateTime(std::string& out, const TDateTimeParts& val
     }
 }
 
-void TFormatSettings::AppendPattern(std::string& out, std::string_view pattern, const TDateTimeParts& value) const {
+void TFormatSettings::AppendPattern(std::string& out, std::string_view pattern,
+                                    const TDateTimeParts& value) const {
     bool lastWasHour = false;
     std::size_t i = 0;
     while (i < pattern.size()) {
@@ -315,13 +317,15 @@ void TFormatSettings::AppendFloat(std::string& out, double value) const {
     // that reads back as the same value is the same digits whenever it has at most fifteen,
     // and is much cheaper to make.
     char buffer[40];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     std::size_t significant = 0;
     for (const char* q = buffer; q < result.ptr && *q != 'e'; ++q) {
         significant += *q >= '0' && *q <= '9' ? 1 : 0;
     }
     if (significant > 15) {
-        result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+        result =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
     }
     const char* p = buffer;
     if (*p == '-') {

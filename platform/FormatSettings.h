@@ -58,7 +58,8 @@ public:
     void AppendShortDate(std::string& out, const TDateTimeParts& value) const;
     void AppendLongTime(std::string& out, const TDateTimeParts& value) const;
     void AppendDateTime(std::string& out, const TDateTimeParts& value) const;
-    void AppendPattern(std::string& out, std::string_view pattern, const TDateTimeParts& value) const;
+    void AppendPattern(std::string& out, std::string_view pattern,
+                       const TDateTimeParts& value) const;
     void AppendFloat(std::string& out, double value) const;
     void AppendDecimal(std::string& out, std::string_view plainDecimal) const;
 

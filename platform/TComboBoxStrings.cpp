@@ -14,9 +14,13 @@ bool SortsBefore(const QString& a, const QString& b) {
 
 } // namespace
 
-int TComboBoxStrings::Count() const { return comboBox_->count(); }
+int TComboBoxStrings::Count() const {
+    return comboBox_->count();
+}
 
-std::string TComboBoxStrings::Strings(int index) const { return comboBox_->itemText(index).toStdString(); }
+std::string TComboBoxStrings::Strings(int index) const {
+    return comboBox_->itemText(index).toStdString();
+}
 
 void TComboBoxStrings::Add(const std::string& item) {
     const QString text = QString::fromStdString(item);

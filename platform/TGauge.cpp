@@ -69,9 +69,10 @@ void TGauge::paintEvent(QPaintEvent*) {
 
     const QRect inner = outer.adjusted(1, 1, -1, -1);
     const std::int64_t range = maxValue_ - minValue_;
-    const int filled =
-        range <= 0 ? 0
-                   : static_cast<int>(static_cast<long double>(progress_ - minValue_) * inner.width() / range);
+    const int filled = range <= 0
+                           ? 0
+                           : static_cast<int>(static_cast<long double>(progress_ - minValue_) *
+                                              inner.width() / range);
     const QRect bar(inner.left(), inner.top(), filled, inner.height());
     painter.fillRect(bar, foreColor_);
 

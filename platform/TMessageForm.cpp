@@ -78,7 +78,8 @@ TMessageForm::TMessageForm(const std::string& caption, Icon icon, const std::str
         auto* picture = new QLabel(this);
         picture->setObjectName(QStringLiteral("Image"));
         const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-        picture->setPixmap(style()->standardIcon(IconPixmap(icon), nullptr, this).pixmap(size, size));
+        picture->setPixmap(
+            style()->standardIcon(IconPixmap(icon), nullptr, this).pixmap(size, size));
         picture->setAlignment(Qt::AlignTop);
         body->addWidget(picture);
     }
@@ -144,7 +145,8 @@ void TMessageForm::showEvent(QShowEvent* event) {
     CenterOnScreen(this);
 }
 
-int MessageDlg(const std::string& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons) {
+int MessageDlg(const std::string& text, TMsgDlgType type,
+               std::initializer_list<TMsgDlgBtn> buttons) {
     std::string caption;
     TMessageForm::Icon icon = TMessageForm::Icon::None;
     switch (type) {

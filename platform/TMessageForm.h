@@ -44,7 +44,8 @@ private:
 QString DisplayText(const std::string& text);
 
 // The message dialog of the given kind, with its French caption; returns the modal result.
-int MessageDlg(const std::string& text, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons);
+int MessageDlg(const std::string& text, TMsgDlgType type,
+               std::initializer_list<TMsgDlgBtn> buttons);
 
 // The plain message box: no icon, the application title as caption, one "OK".
 void ShowMessage(const std::string& text);

@@ -23,7 +23,9 @@ public:
 class TStringList : public TStrings {
 public:
     int Count() const override { return static_cast<int>(items_.size()); }
-    std::string Strings(int index) const override { return items_.at(static_cast<std::size_t>(index)); }
+    std::string Strings(int index) const override {
+        return items_.at(static_cast<std::size_t>(index));
+    }
     void Add(const std::string& item) override { items_.push_back(item); }
     void Delete(int index) override;
     void Clear() override { items_.clear(); }

@@ -85,7 +85,9 @@ TTextFile::~TTextFile() {
     }
 }
 
-void TTextFile::AssignFile(const std::string& path) { path_ = path; }
+void TTextFile::AssignFile(const std::string& path) {
+    path_ = path;
+}
 
 void TTextFile::Open(int flags) {
     if (fd_ >= 0) {
@@ -95,9 +97,13 @@ void TTextFile::Open(int flags) {
     fd_ = OpenOrRaise(path_, flags);
 }
 
-void TTextFile::Rewrite() { Open(O_WRONLY | O_CREAT | O_TRUNC); }
+void TTextFile::Rewrite() {
+    Open(O_WRONLY | O_CREAT | O_TRUNC);
+}
 
-void TTextFile::Append() { Open(O_WRONLY | O_APPEND); }
+void TTextFile::Append() {
+    Open(O_WRONLY | O_APPEND);
+}
 
 void TTextFile::Write(std::string_view bytes) {
     if (fd_ < 0) {

@@ -20,7 +20,9 @@ namespace {
 
 constexpr std::array<std::string_view, 3> kExtensions{".db", ".sqlite", ".sqlite3"};
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 // The client's code for an engine result code.
 std::uint16_t CodeFor(int result) {
@@ -42,12 +44,15 @@ std::uint16_t CodeFor(int result) {
 class Database {
 public:
     Database(const std::string& path, const std::string& alias) {
-        const int result = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int result = sqlite3_open_v2(path.c_str(), &db_,
+                                           SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         if (result != SQLITE_OK) {
-            const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(result);
+            const std::string message =
+                db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(result);
             sqlite3_close(db_);
             db_ = nullptr;
-            throw EffDatabaseError(CodeFor(result), "alias " + Quoted(alias) + " (" + message + ")");
+            throw EffDatabaseError(CodeFor(result),
+                                   "alias " + Quoted(alias) + " (" + message + ")");
         }
         sqlite3_busy_timeout(db_, 5000);
         alias_ = alias;
@@ -64,7 +69,8 @@ public:
 
     sqlite3_stmt* Prepare(const std::string& sql, const std::string& what) const {
         sqlite3_stmt* statement = nullptr;
-        const int result = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
+        const int result =
+            sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
         if (result != SQLITE_OK) {
             sqlite3_finalize(statement);
             Raise(result, what);
@@ -110,12 +116,14 @@ class SqliteCursor : public TffCursor {
 public:
     SqliteCursor(std::unique_ptr<Database> database, const std::string& table)
         : database_(std::move(database)), table_(table) {
-        const std::string where = "table " + Quoted(table) + " of alias " + Quoted(database_->Alias());
+        const std::string where =
+            "table " + Quoted(table) + " of alias " + Quoted(database_->Alias());
         // One read transaction holds the snapshot from the count to the last record.
         database_->Execute("BEGIN", where);
         Statement exists(database_->Prepare(
             "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1", where));
-        sqlite3_bind_text(exists.get(), 1, table.c_str(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(exists.get(), 1, table.c_str(), static_cast<int>(table.size()),
+                          SQLITE_TRANSIENT);
         const int found = sqlite3_step(exists.get());
         if (found == SQLITE_DONE) {
             throw EffDatabaseError(ffErr::TableNotFound, where);
@@ -174,15 +182,17 @@ public:
         case SQLITE_TEXT: {
             value.kind = TffValue::Kind::Text;
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, field));
-            value.bytes = std::string_view(text != nullptr ? text : "",
-                                           static_cast<std::size_t>(sqlite3_column_bytes(row, field)));
+            value.bytes =
+                std::string_view(text != nullptr ? text : "",
+                                 static_cast<std::size_t>(sqlite3_column_bytes(row, field)));
             break;
         }
         case SQLITE_BLOB: {
             value.kind = TffValue::Kind::Blob;
             const auto* blob = static_cast<const char*>(sqlite3_column_blob(row, field));
-            value.bytes = std::string_view(blob != nullptr ? blob : "",
-                                           static_cast<std::size_t>(sqlite3_column_bytes(row, field)));
+            value.bytes =
+                std::string_view(blob != nullptr ? blob : "",
+                                 static_cast<std::size_t>(sqlite3_column_bytes(row, field)));
             break;
         }
         default:
@@ -209,7 +219,8 @@ public:
     std::vector<std::string> AliasNames() override {
         std::vector<std::pair<std::string, std::size_t>> found; // name, extension rank
         std::error_code error;
-        for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
+        for (fs::directory_iterator it(folder_, error), end; !error && it != end;
+             it.increment(error)) {
             const fs::path& path = it->path();
             const auto rank = ExtensionRank(path);
             if (rank < kExtensions.size() && IsRegularFile(path)) {
@@ -217,8 +228,9 @@ public:
             }
         }
         if (error) {
-            throw EffDatabaseError(ffErr::ServerNotFound,
-                                   "data folder " + Quoted(folder_.string()) + " (" + error.message() + ")");
+            throw EffDatabaseError(ffErr::ServerNotFound, "data folder " +
+                                                              Quoted(folder_.string()) + " (" +
+                                                              error.message() + ")");
         }
         std::sort(found.begin(), found.end());
         std::vector<std::string> names;
@@ -248,20 +260,23 @@ public:
         return tables;
     }
 
-    std::unique_ptr<TffCursor> OpenTable(const std::string& alias, const std::string& table) override {
-        return std::make_unique<SqliteCursor>(std::make_unique<Database>(AliasPath(alias), alias), table);
+    std::unique_ptr<TffCursor> OpenTable(const std::string& alias,
+                                         const std::string& table) override {
+        return std::make_unique<SqliteCursor>(std::make_unique<Database>(AliasPath(alias), alias),
+                                              table);
     }
 
 private:
     static std::size_t ExtensionRank(const fs::path& path) {
         const std::string extension = path.extension().string();
-        return static_cast<std::size_t>(std::find(kExtensions.begin(), kExtensions.end(), extension) -
-                                        kExtensions.begin());
+        return static_cast<std::size_t>(
+            std::find(kExtensions.begin(), kExtensions.end(), extension) - kExtensions.begin());
     }
 
     std::string AliasPath(const std::string& alias) const {
         // An alias names a file directly in the data folder, nothing else.
-        if (!alias.empty() && alias.find('/') == std::string::npos && alias != "." && alias != "..") {
+        if (!alias.empty() && alias.find('/') == std::string::npos && alias != "." &&
+            alias != "..") {
             for (std::string_view extension : kExtensions) {
                 const fs::path path = folder_ / (alias + std::string(extension));
                 if (IsRegularFile(path)) {
@@ -280,14 +295,18 @@ private:
 std::string SingleUserDataFolder() {
     const QString fallback = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                              QStringLiteral("/VEXA/Ziruduverur AV/data");
-    return platform::AppSettings()->value(QStringLiteral("SingleUser/DataFolder"), fallback).toString().toStdString();
+    return platform::AppSettings()
+        ->value(QStringLiteral("SingleUser/DataFolder"), fallback)
+        .toString()
+        .toStdString();
 }
 
 std::unique_ptr<TffServerConnection> SqliteTransport::Connect(const std::string&) {
     const std::string folder = SingleUserDataFolder();
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
-        throw EffDatabaseError(ffErr::ServerNotFound, "data folder " + Quoted(folder) + " not found");
+        throw EffDatabaseError(ffErr::ServerNotFound,
+                               "data folder " + Quoted(folder) + " not found");
     }
     return std::make_unique<SqliteConnection>(folder);
 }

@@ -96,7 +96,9 @@ TFieldType FieldTypeForDeclaredType(std::string_view declaredType) {
         return TFieldType::ftVarBytes;
     }
     // Any other name: the engine's own affinity rules, in its order.
-    const auto has = [&name](std::string_view part) { return name.find(part) != std::string::npos; };
+    const auto has = [&name](std::string_view part) {
+        return name.find(part) != std::string::npos;
+    };
     if (has("INT")) {
         return TFieldType::ftLargeint;
     }

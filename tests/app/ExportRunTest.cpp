@@ -18,7 +18,8 @@ using testsupport::ExecSql;
 using testsupport::ModalDriver;
 using testsupport::ReadFile;
 
-constexpr const char* kRecords = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) ";
+constexpr const char* kRecords =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) ";
 
 // Delivered at each point where a running export handles the waiting messages: records the
 // gauge's progress there, and lets a test act as the user at that moment.
@@ -52,10 +53,12 @@ private:
 void PostClick(QWidget* button) {
     const QPointF at(button->width() / 2.0, button->height() / 2.0);
     const QPointF global = button->mapToGlobal(at);
-    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
-                                                        Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                                                        Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(button,
+                                new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(button,
+                                new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 std::string Records(int count, const std::string& table) {
@@ -84,7 +87,8 @@ protected:
         const std::string prefix = TableName();
         for (const auto& entry : fs::directory_iterator(platform::ExecutableFolder())) {
             const std::string name = entry.path().filename().string();
-            if (name.rfind(prefix, 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".txt") {
+            if (name.rfind(prefix, 0) == 0 && name.size() > 4 &&
+                name.substr(name.size() - 4) == ".txt") {
                 fs::remove_all(entry.path());
             }
         }
@@ -112,29 +116,38 @@ TEST_F(ExportRun, ValueTextsAndMemoLines) {
         std::string values;
         std::string expected;
     } cases[] = {
-        {"Dupont", "Nom VARCHAR(20), Age INTEGER, Ne DATE, Memo TEXT", "'Dupont', 42, '2003-07-15', " + memo2,
+        {"Dupont", "Nom VARCHAR(20), Age INTEGER, Ne DATE, Memo TEXT",
+         "'Dupont', 42, '2003-07-15', " + memo2,
          "Nom|Age|Ne|Memo|\r\nDupont|42|2003-07-15|ligne 1#13#10ligne 2|\r\n"},
-        {"NullString", "Nom VARCHAR(20), Age INTEGER, Ne DATE, Memo TEXT", "NULL, 42, '2003-07-15', " + memo2,
+        {"NullString", "Nom VARCHAR(20), Age INTEGER, Ne DATE, Memo TEXT",
+         "NULL, 42, '2003-07-15', " + memo2,
          "Nom|Age|Ne|Memo|\r\n|42|2003-07-15|ligne 1#13#10ligne 2|\r\n"},
-        {"NullMemo", "Nom VARCHAR(20), Age INTEGER, Ne DATE, Memo TEXT", "'Dupont', 42, '2003-07-15', NULL",
-         "Nom|Age|Ne|Memo|\r\nDupont|42|2003-07-15||\r\n"},
-        {"EmptyMemo", "Nom VARCHAR(20), Age INTEGER, Ne DATE, Memo TEXT", "'Dupont', 42, '2003-07-15', ''",
-         "Nom|Age|Ne|Memo|\r\nDupont|42|2003-07-15||\r\n"},
+        {"NullMemo", "Nom VARCHAR(20), Age INTEGER, Ne DATE, Memo TEXT",
+         "'Dupont', 42, '2003-07-15', NULL", "Nom|Age|Ne|Memo|\r\nDupont|42|2003-07-15||\r\n"},
+        {"EmptyMemo", "Nom VARCHAR(20), Age INTEGER, Ne DATE, Memo TEXT",
+         "'Dupont', 42, '2003-07-15', ''", "Nom|Age|Ne|Memo|\r\nDupont|42|2003-07-15||\r\n"},
         {"BlobFirst", "M BLOB, N INTEGER", "x'', 5", "M|N|\r\n|5|\r\n"},
         {"OneBlankLine", "M TEXT", "'   ' || char(9) || char(13,10)", "M|\r\n|\r\n"},
-        {"BlankLines", "M TEXT", "'  ' || char(13,10) || char(9) || char(13,10)", "M|\r\n#13#10|\r\n"},
-        {"EmptyLineBetween", "M TEXT", "'a' || char(13,10,13,10) || 'b'", "M|\r\na#13#10#13#10b|\r\n"},
-        {"LineFeeds", "M TEXT", "'ligne 1' || char(10) || '  ligne 2  ' || char(10)", "M|\r\nligne 1#13#10ligne 2|\r\n"},
+        {"BlankLines", "M TEXT", "'  ' || char(13,10) || char(9) || char(13,10)",
+         "M|\r\n#13#10|\r\n"},
+        {"EmptyLineBetween", "M TEXT", "'a' || char(13,10,13,10) || 'b'",
+         "M|\r\na#13#10#13#10b|\r\n"},
+        {"LineFeeds", "M TEXT", "'ligne 1' || char(10) || '  ligne 2  ' || char(10)",
+         "M|\r\nligne 1#13#10ligne 2|\r\n"},
         {"LoneCarriageReturns", "M TEXT", "'a' || char(13) || 'b'", "M|\r\na#13#10b|\r\n"},
         {"RichText", "M TEXT",
-         "'{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0 Bonjour "
+         "'{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 "
+         "Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0 Bonjour "
          "\\b monde\\b0\\par  Ligne \\''e9t\\''e9\\par}'",
          "M|\r\nBonjour monde#13#10Ligne \xC3\xA9t\xC3\xA9|\r\n"},
-        {"LongMemoLine", "M TEXT", "printf('%.5000c', 'x')", "M|\r\n" + std::string(4096, 'x') + "|\r\n"},
+        {"LongMemoLine", "M TEXT", "printf('%.5000c', 'x')",
+         "M|\r\n" + std::string(4096, 'x') + "|\r\n"},
         {"PipeInString", "S VARCHAR(10), N INTEGER", "'a|b', 1", "S|N|\r\na|b|1|\r\n"},
         {"DateTimes", "Midnight DATETIME, Afternoon TIMESTAMP",
-         "'2003-07-15 00:00:00', '2003-07-15 14:30:00'", "Midnight|Afternoon|\r\n2003-07-15|2003-07-15 14:30:00|\r\n"},
-        {"Booleans", "Yes BOOLEAN, No BOOLEAN, Unknown BOOLEAN", "1, 0, NULL", "Yes|No|Unknown|\r\nTrue|False||\r\n"},
+         "'2003-07-15 00:00:00', '2003-07-15 14:30:00'",
+         "Midnight|Afternoon|\r\n2003-07-15|2003-07-15 14:30:00|\r\n"},
+        {"Booleans", "Yes BOOLEAN, No BOOLEAN, Unknown BOOLEAN", "1, 0, NULL",
+         "Yes|No|Unknown|\r\nTrue|False||\r\n"},
         {"Numbers", "F REAL, Big REAL, Small REAL, M MONEY, D NUMERIC(10,2), I INTEGER",
          "3.14, 1e20, -0.000000125, 12.5, 1250.50, -7",
          "F|Big|Small|M|D|I|\r\n3.14|1E20|-1.25E-7|12.5|1250.5|-7|\r\n"},
@@ -146,8 +159,8 @@ TEST_F(ExportRun, ValueTextsAndMemoLines) {
     };
     std::string sql;
     for (const auto& c : cases) {
-        sql += std::string("CREATE TABLE \"") + c.name + "\"(" + c.columns + "); INSERT INTO \"" + c.name +
-               "\" VALUES (" + c.values + ");";
+        sql += std::string("CREATE TABLE \"") + c.name + "\"(" + c.columns + "); INSERT INTO \"" +
+               c.name + "\" VALUES (" + c.values + ");";
     }
     sql += "CREATE TABLE Empty(A INTEGER, B TEXT);";
     ExecSql(Alias("Run"), sql);
@@ -233,6 +246,11 @@ TEST_F(ExportRun, NoTableChosen) {
     EXPECT_EQ(driver.Seen()[0], "platform::TMessageForm: Ziruduverur AV");
     EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
     EXPECT_FALSE(platform::FileExists(OutputPath(TableName())));
+
+    // The button is the window's default button: Enter in a list presses it too.
+    driver.Expect(testsupport::PressButton(QStringLiteral("OK")));
+    QTest::keyClick(form_->cboAlias, Qt::Key_Return);
+    EXPECT_EQ(driver.Texts().size(), 2u);
 }
 
 TEST_F(ExportRun, ExistingFileIsOverwrittenOnlyWhenTheAnswerIsNotNo) {
@@ -240,7 +258,9 @@ TEST_F(ExportRun, ExistingFileIsOverwrittenOnlyWhenTheAnswerIsNotNo) {
     ExecSql(Alias("Run"), Records(3, table));
     CreateWindow();
     const std::string path = OutputPath(table);
-    const std::string question = "Le fichier " + path + " existe d\xC3\xA9j\xC3\xA0.\rVoulez-vous l'\xC3\xA9" "craser ?";
+    const std::string question = "Le fichier " + path +
+                                 " existe d\xC3\xA9j\xC3\xA0.\rVoulez-vous l'\xC3\xA9"
+                                 "craser ?";
     const struct {
         const char* what;
         ModalDriver::Action answer;
@@ -262,7 +282,8 @@ TEST_F(ExportRun, ExistingFileIsOverwrittenOnlyWhenTheAnswerIsNotNo) {
         ASSERT_EQ(driver.Texts().size(), 1u) << c.what;
         EXPECT_EQ(driver.Texts()[0], question) << c.what;
         EXPECT_EQ(driver.Seen()[0], "platform::TMessageForm: Confirmation") << c.what;
-        EXPECT_EQ(ReadFile(path), c.overwritten ? ExpectedLines(1, 3) : "earlier export\r\n") << c.what;
+        EXPECT_EQ(ReadFile(path), c.overwritten ? ExpectedLines(1, 3) : "earlier export\r\n")
+            << c.what;
         EXPECT_EQ(form_->Gauge->Progress(), c.overwritten ? 3 : 3) << c.what;
         EXPECT_EQ(form_->Gauge->MaxValue(), c.overwritten ? 3 : 7) << c.what;
         EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport) << c.what;
@@ -272,17 +293,22 @@ TEST_F(ExportRun, ExistingFileIsOverwrittenOnlyWhenTheAnswerIsNotNo) {
 
 TEST_F(ExportRun, FileIsWrittenBesideTheExecutableWithEveryByteKept) {
     const std::string table = TableName();
-    ExecSql(Alias("Run"), "CREATE TABLE \"" + table + "\"(s VARCHAR(10), m TEXT);"
-                          "INSERT INTO \"" + table + "\" VALUES ('a' || char(26) || 'b', 'x' || char(26) || 'y'),"
-                          "('next', 'line');");
+    ExecSql(Alias("Run"), "CREATE TABLE \"" + table +
+                              "\"(s VARCHAR(10), m TEXT);"
+                              "INSERT INTO \"" +
+                              table +
+                              "\" VALUES ('a' || char(26) || 'b', 'x' || char(26) || 'y'),"
+                              "('next', 'line');");
     CreateWindow();
-    EXPECT_EQ(Export(table), "s|m|\r\na\x1a" "b|x\x1ay|\r\nnext|line|\r\n");
+    EXPECT_EQ(Export(table), "s|m|\r\na\x1a"
+                             "b|x\x1ay|\r\nnext|line|\r\n");
     EXPECT_NE(fs::canonical(cwd_.Path()).string() + "/", platform::ExecutableFolder());
     EXPECT_FALSE(fs::exists(cwd_.Path() / (table + ".txt")));
 }
 
 TEST_F(ExportRun, TableNamesWithQuotesAndBlanks) {
-    ExecSql(Alias("Run"), "CREATE TABLE \"a\"\"b c\"(\"x y\" INTEGER, \"q\"\"\" TEXT); INSERT INTO \"a\"\"b c\" VALUES (1, 'z');"
+    ExecSql(Alias("Run"), "CREATE TABLE \"a\"\"b c\"(\"x y\" INTEGER, \"q\"\"\" TEXT); INSERT INTO "
+                          "\"a\"\"b c\" VALUES (1, 'z');"
                           "CREATE TABLE \"d/e\"(x);");
     CreateWindow();
     EXPECT_EQ(Export("a\"b c"), "x y|q\"|\r\n1|z|\r\n");
@@ -393,7 +419,8 @@ TEST_F(ExportRun, ValueThatDoesNotFitItsFieldFailsTheRunKeepingTheLinesWritten) 
     ChooseTable("Run", table);
     form_->bExporter->click();
     ASSERT_EQ(driver.Texts().size(), 1u);
-    EXPECT_EQ(driver.Texts()[0], "Table \"" + table + "\", field \"n\": \"deux\" is not a valid integer");
+    EXPECT_EQ(driver.Texts()[0],
+              "Table \"" + table + "\", field \"n\": \"deux\" is not a valid integer");
     EXPECT_EQ(ReadFile(OutputPath(table)), "n|\r\n1|\r\n");
     EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
 }

@@ -30,7 +30,9 @@ void ExportWindowTest::TearDown() {
     platform::App().Initialize();
 }
 
-void ExportWindowTest::CreateWindow() { form_ = std::make_unique<TFormExport>(); }
+void ExportWindowTest::CreateWindow() {
+    form_ = std::make_unique<TFormExport>();
+}
 
 void ExportWindowTest::Choose(QComboBox* list, const std::string& text) {
     const int target = list->findText(QString::fromStdString(text), Qt::MatchExactly);
@@ -66,6 +68,8 @@ std::string ExportWindowTest::OutputPath(const std::string& table) {
     return path;
 }
 
-void ExportWindowTest::ClickExport() { QTest::mouseClick(form_->bExporter, Qt::LeftButton); }
+void ExportWindowTest::ClickExport() {
+    QTest::mouseClick(form_->bExporter, Qt::LeftButton);
+}
 
 } // namespace testsupport

@@ -83,15 +83,21 @@ TEST_F(ExportWindow, CreateConnectsSetsDateFormatsAndListsAliasesInServerOrder) 
 }
 
 TEST_F(ExportWindow, SecurityTablesAreLeftOut) {
-    ExecSql(Alias("A"), "CREATE TABLE Clients(a); CREATE TABLE securite(a); CREATE TABLE Archive_Securite_2(a);"
-                        "CREATE TABLE XSECURITEX(a); CREATE TABLE \"S\xC3\xA9" "curit\xC3\xA9\"(a);"
-                        "CREATE TABLE \"S\xC3\x89" "CURIT\xC3\x89\"(a); CREATE TABLE SECURIT(a);");
+    ExecSql(Alias("A"),
+            "CREATE TABLE Clients(a); CREATE TABLE securite(a); CREATE TABLE Archive_Securite_2(a);"
+            "CREATE TABLE XSECURITEX(a); CREATE TABLE \"S\xC3\xA9"
+            "curit\xC3\xA9\"(a);"
+            "CREATE TABLE \"S\xC3\x89"
+            "CURIT\xC3\x89\"(a); CREATE TABLE SECURIT(a);");
     ExecSql(Alias("B"), "PRAGMA user_version = 1");
     ExecSql(Alias("C"), "CREATE TABLE Securite_Acces(a); CREATE TABLE MotsSECURITE(a);");
     CreateWindow();
     Choose(form_->cboAlias, "A");
-    EXPECT_EQ(Items(form_->ComboBoxTables),
-              (Strings{"Clients", "SECURIT", "S\xC3\x89" "CURIT\xC3\x89", "S\xC3\xA9" "curit\xC3\xA9"}));
+    EXPECT_EQ(Items(form_->ComboBoxTables), (Strings{"Clients", "SECURIT",
+                                                     "S\xC3\x89"
+                                                     "CURIT\xC3\x89",
+                                                     "S\xC3\xA9"
+                                                     "curit\xC3\xA9"}));
     EXPECT_EQ(form_->ComboBoxTables->currentIndex(), -1);
     for (const char* alias : {"B", "C"}) {
         Choose(form_->cboAlias, alias);
@@ -134,7 +140,8 @@ TEST_F(ExportWindow, TableListingFailureGoesToTheDefaultErrorBox) {
     Choose(form_->cboAlias, "Junk");
     ASSERT_EQ(driver.Seen().size(), 1u);
     EXPECT_EQ(driver.Seen()[0], "platform::TMessageForm: Ziruduverur AV");
-    EXPECT_EQ(driver.Texts()[0].rfind("The file is not a valid database", 0), 0u) << driver.Texts()[0];
+    EXPECT_EQ(driver.Texts()[0].rfind("The file is not a valid database", 0), 0u)
+        << driver.Texts()[0];
     EXPECT_EQ(form_->ComboBoxTables->count(), 0);
 }
 

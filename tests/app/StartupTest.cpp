@@ -23,7 +23,8 @@ class ExportWindowWatch {
 public:
     ExportWindowWatch() {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (FormExport != nullptr && FormExport->isVisible() && QApplication::activeModalWidget() == nullptr) {
+            if (FormExport != nullptr && FormExport->isVisible() &&
+                QApplication::activeModalWidget() == nullptr) {
                 shown_ = true;
                 FormExport->close();
             }
@@ -67,7 +68,9 @@ ModalDriver::Action Type(const QString& text, std::function<void(QWidget*)> end)
     };
 }
 
-void PressEnter(QWidget* window) { QTest::keyClick(window->focusWidget(), Qt::Key_Return); }
+void PressEnter(QWidget* window) {
+    QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+}
 
 TEST_F(StartupTest, PasswordEntries) {
     const struct {
@@ -78,7 +81,8 @@ TEST_F(StartupTest, PasswordEntries) {
     } cases[] = {
         {"lower case typed", QStringLiteral("secret"), PressEnter, true},
         {"keypad Enter", QStringLiteral("SECRET"),
-         [](QWidget* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Enter, Qt::KeypadModifier); }, true},
+         [](QWidget* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Enter, Qt::KeypadModifier); },
+         true},
         {"close box", QStringLiteral("Secret"), [](QWidget* w) { w->close(); }, true},
         {"blank before", QStringLiteral(" secret"), PressEnter, false},
         {"blank after", QStringLiteral("secret "), PressEnter, false},
@@ -132,10 +136,10 @@ TEST_F(StartupTest, EscapeAndEnterWithModifiersDoNotEndTheDialog) {
         QTest::keyClick(dialog->EditPassword, Qt::Key_Return, Qt::ShiftModifier);
         QTest::keyClick(dialog->EditPassword, Qt::Key_Return, Qt::ControlModifier);
         QTest::keyClick(dialog->EditPassword, Qt::Key_Return, Qt::AltModifier);
-        QTest::keyClick(dialog->EditPassword, Qt::Key_Enter, Qt::KeypadModifier | Qt::ShiftModifier);
+        QTest::keyClick(dialog->EditPassword, Qt::Key_Enter,
+                        Qt::KeypadModifier | Qt::ShiftModifier);
         stillOpen = dialog->isVisible();
         QTest::keyClick(dialog->EditPassword, Qt::Key_Return);
-
     });
     ExportWindowWatch watch;
     app::RunExq7120();
@@ -172,7 +176,9 @@ TEST_F(StartupTest, FailedConnectionEndsTheProgramWithoutAskingThePassword) {
 TEST_F(StartupTest, WindowThatCannotBeCreatedIsReportedAndTheProgramEnds) {
     bool passwordCreated = false;
     app::TFormCreators creators;
-    creators.Export = []() -> TFormExport* { throw platform::Exception("Ressource introuvable : FormExport"); };
+    creators.Export = []() -> TFormExport* {
+        throw platform::Exception("Ressource introuvable : FormExport");
+    };
     creators.Password = [&passwordCreated] {
         passwordCreated = true;
         return new TFormPassword;

@@ -189,8 +189,9 @@ TEST_F(ConnectionTest, ServerMessagesShowTheKeptServerName) {
     driver.Expect(testsupport::PressKey(Qt::Key_Return));
     EXPECT_FALSE(StartSession(engine_, session_, dir_ / "ffserver.in", true));
     ASSERT_EQ(driver.Texts().size(), 1u);
-    EXPECT_EQ(driver.Texts()[0],
-              "Le serveur de bases de donn\xC3\xA9" "es :" + std::string(63, 'b') + " est introuvable..." + kTail);
+    EXPECT_EQ(driver.Texts()[0], "Le serveur de bases de donn\xC3\xA9"
+                                 "es :" +
+                                     std::string(63, 'b') + " est introuvable..." + kTail);
 }
 
 TEST_F(ConnectionTest, EmptyServerNameMessage) {
@@ -199,22 +200,34 @@ TEST_F(ConnectionTest, EmptyServerNameMessage) {
     driver.Expect(testsupport::CloseWindow());
     EXPECT_FALSE(StartSession(engine_, session_, dir_ / "ffserver.in", true));
     ASSERT_EQ(driver.Texts().size(), 1u);
-    EXPECT_EQ(driver.Texts()[0], "Le serveur de bases de donn\xC3\xA9" "es : est introuvable..." + kTail);
+    EXPECT_EQ(driver.Texts()[0], "Le serveur de bases de donn\xC3\xA9"
+                                 "es : est introuvable..." +
+                                     kTail);
 }
 
 TEST(ConnectErrorMessages, ChosenByErrorCode) {
     const std::string server = "db.example:5433";
-    const std::string notFound = "Le serveur de bases de donn\xC3\xA9" "es :" + server + " est introuvable..." + kTail;
+    const std::string notFound = "Le serveur de bases de donn\xC3\xA9"
+                                 "es :" +
+                                 server + " est introuvable..." + kTail;
     const struct {
         std::uint16_t code;
         std::string message;
     } cases[] = {
         {0, notFound},
         {11278, notFound},
-        {12039, "Le serveur de bases de donn\xC3\xA9" "es :" + server + " n'est pas de la bonne version..." + kTail},
-        {10024, "Erreur Ind\xC3\xA9termin\xC3\xA9" "e (StartSession) :10024\rTable does not exist" + kTail},
-        {65535, "Erreur Ind\xC3\xA9termin\xC3\xA9" "e (StartSession) :65535\r" + kTail},
-        {7, "Erreur Ind\xC3\xA9termin\xC3\xA9" "e (StartSession) :7\r" + kTail},
+        {12039, "Le serveur de bases de donn\xC3\xA9"
+                "es :" +
+                    server + " n'est pas de la bonne version..." + kTail},
+        {10024, "Erreur Ind\xC3\xA9termin\xC3\xA9"
+                "e (StartSession) :10024\rTable does not exist" +
+                    kTail},
+        {65535, "Erreur Ind\xC3\xA9termin\xC3\xA9"
+                "e (StartSession) :65535\r" +
+                    kTail},
+        {7, "Erreur Ind\xC3\xA9termin\xC3\xA9"
+            "e (StartSession) :7\r" +
+                kTail},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(connection::messages::ForConnectError(c.code, server), c.message) << c.code;
@@ -304,7 +317,8 @@ TEST_F(ConnectionTest, ActiveEngineRefusesNewSettings) {
         engine_.SetServerName("x");
         FAIL() << "no error";
     } catch (const dbclient::EffDatabaseError& error) {
-        EXPECT_STREQ(error.what(), "The Comms Engine must be inactive before performing this operation");
+        EXPECT_STREQ(error.what(),
+                     "The Comms Engine must be inactive before performing this operation");
     }
     EXPECT_THROW(engine_.SetProtocol(dbclient::ptTCPIP), dbclient::EffDatabaseError);
 }

@@ -49,7 +49,8 @@ TEST_F(SqliteEngineTest, AliasesAreDatabaseFilesInNameOrderListedOnce) {
     ExecSql(Db("archive.sqlite3"), "CREATE TABLE t(a)");
     ExecSql(Db("Ventes.db"), "CREATE TABLE t(a)"); // same alias under two extensions
     testsupport::WriteFile(Db("notes.txt"), "not an alias");
-    testsupport::WriteFile(Db("junk.db"), "this is no database, only text long enough to look like a header");
+    testsupport::WriteFile(Db("junk.db"),
+                           "this is no database, only text long enough to look like a header");
     fs::create_directory(data_.Path() / "folder.db");
 
     platform::TStringList list;
@@ -126,8 +127,9 @@ TEST_F(SqliteEngineTest, TableListingFailuresAreTheClientsErrors) {
 
 TEST_F(SqliteEngineTest, TableOpensInOneSnapshotAndStreams) {
     // In WAL mode a writer may go on while the table is read.
-    ExecSql(Db("a.db"), "PRAGMA journal_mode=WAL; CREATE TABLE \"a\"\"b c\"(n INTEGER, s VARCHAR(10));"
-                        "INSERT INTO \"a\"\"b c\" VALUES (1,'one'),(2,'two'),(3,'three');");
+    ExecSql(Db("a.db"),
+            "PRAGMA journal_mode=WAL; CREATE TABLE \"a\"\"b c\"(n INTEGER, s VARCHAR(10));"
+            "INSERT INTO \"a\"\"b c\" VALUES (1,'one'),(2,'two'),(3,'three');");
     TffTable table(session_);
     table.SetDatabaseName("a");
     table.SetTableName("a\"b c");
@@ -193,19 +195,32 @@ TEST(SqliteTypes, DeclaredTypesToFieldTypes) {
         const char* declared;
         TFieldType type;
     } cases[] = {
-        {"INTEGER", TFieldType::ftLargeint},   {"int", TFieldType::ftLargeint},
-        {"SMALLINT", TFieldType::ftSmallint},  {"VARCHAR(30)", TFieldType::ftString},
-        {"varchar (30)", TFieldType::ftString}, {"CHAR(5)", TFieldType::ftFixedChar},
-        {"TEXT", TFieldType::ftMemo},          {"CLOB", TFieldType::ftMemo},
-        {"MEMO", TFieldType::ftMemo},          {"BLOB", TFieldType::ftBlob},
-        {"REAL", TFieldType::ftFloat},         {"DOUBLE PRECISION", TFieldType::ftFloat},
-        {"MONEY", TFieldType::ftCurrency},     {"NUMERIC(10,2)", TFieldType::ftBCD},
-        {"DATE", TFieldType::ftDate},          {"TIME", TFieldType::ftTime},
-        {"DATETIME", TFieldType::ftDateTime},  {"TIMESTAMP", TFieldType::ftDateTime},
-        {"BOOLEAN", TFieldType::ftBoolean},    {"", TFieldType::ftVariant},
-        {"UNSIGNED INTEGER", TFieldType::ftLargeint}, {"NATIONAL VARYING CHARACTER", TFieldType::ftString},
-        {"JSON", TFieldType::ftVariant},       {"FLOATING", TFieldType::ftFloat},
-        {"IMAGE", TFieldType::ftGraphic},      {"LONGTEXT", TFieldType::ftMemo},
+        {"INTEGER", TFieldType::ftLargeint},
+        {"int", TFieldType::ftLargeint},
+        {"SMALLINT", TFieldType::ftSmallint},
+        {"VARCHAR(30)", TFieldType::ftString},
+        {"varchar (30)", TFieldType::ftString},
+        {"CHAR(5)", TFieldType::ftFixedChar},
+        {"TEXT", TFieldType::ftMemo},
+        {"CLOB", TFieldType::ftMemo},
+        {"MEMO", TFieldType::ftMemo},
+        {"BLOB", TFieldType::ftBlob},
+        {"REAL", TFieldType::ftFloat},
+        {"DOUBLE PRECISION", TFieldType::ftFloat},
+        {"MONEY", TFieldType::ftCurrency},
+        {"NUMERIC(10,2)", TFieldType::ftBCD},
+        {"DATE", TFieldType::ftDate},
+        {"TIME", TFieldType::ftTime},
+        {"DATETIME", TFieldType::ftDateTime},
+        {"TIMESTAMP", TFieldType::ftDateTime},
+        {"BOOLEAN", TFieldType::ftBoolean},
+        {"", TFieldType::ftVariant},
+        {"UNSIGNED INTEGER", TFieldType::ftLargeint},
+        {"NATIONAL VARYING CHARACTER", TFieldType::ftString},
+        {"JSON", TFieldType::ftVariant},
+        {"FLOATING", TFieldType::ftFloat},
+        {"IMAGE", TFieldType::ftGraphic},
+        {"LONGTEXT", TFieldType::ftMemo},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FieldTypeForDeclaredType(c.declared), c.type) << c.declared;

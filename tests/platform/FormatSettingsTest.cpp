@@ -61,8 +61,8 @@ TEST(FormatSettings, DatePatternsAndDateTimes) {
 // Builds a real locale into a private folder, so the test does not depend on what the
 // machine has installed.
 bool BuildLocale(const std::string& folder, const char* source, const char* name) {
-    const std::string command =
-        "localedef -i " + std::string(source) + " -f UTF-8 '" + folder + "/" + name + "' >/dev/null 2>&1";
+    const std::string command = "localedef -i " + std::string(source) + " -f UTF-8 '" + folder +
+                                "/" + name + "' >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
 

@@ -30,7 +30,8 @@ TEST(MessageDialogs, ErrorDialogShowsEachCarriageReturnAsALineBreak) {
         icon = qobject_cast<TMessageForm*>(window)->IconKind();
         testsupport::PressButton(QStringLiteral("OK"))(window);
     });
-    const int result = platform::MessageDlg("one\rtwo\rthree", TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    const int result =
+        platform::MessageDlg("one\rtwo\rthree", TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
     EXPECT_EQ(result, platform::mrOk);
     EXPECT_EQ(shown, QStringLiteral("one\ntwo\nthree"));
     EXPECT_EQ(buttons, 1);
@@ -95,7 +96,8 @@ TEST(Application, GuardShowsWhatEscapesInTheDefaultErrorBox) {
 TEST(Application, ModalShowingsEndAtOnceWhileTerminating) {
     App().Terminate();
     ModalDriver driver; // nothing may wait for the user
-    EXPECT_EQ(platform::MessageDlg("x", TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}),
+    EXPECT_EQ(platform::MessageDlg("x", TMsgDlgType::mtConfirmation,
+                                   {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}),
               platform::mrCancel);
     platform::ShowMessage("y");
     EXPECT_TRUE(driver.Seen().empty());
@@ -106,7 +108,8 @@ TEST(Application, ModalShowingsEndAtOnceWhileTerminating) {
 TEST(Application, TerminateEndsARunningModalShowing) {
     ModalDriver driver;
     driver.Expect([](QWidget*) { App().Terminate(); });
-    EXPECT_EQ(platform::MessageDlg("x", TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}), platform::mrCancel);
+    EXPECT_EQ(platform::MessageDlg("x", TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}),
+              platform::mrCancel);
     EXPECT_TRUE(App().Terminated());
     App().Initialize();
     App().SetTitle("Ziruduverur AV");

@@ -43,8 +43,10 @@ TEST(EInOutError, MessagesForErrno) {
         int error;
         const char* message;
     } cases[] = {
-        {ENOENT, "File not found"}, {EACCES, "File access denied"}, {EPERM, "File access denied"},
-        {EISDIR, "File access denied"}, {ENOSPC, "Disk full"}, {EIO, "I/O error 5"}, {ENXIO, "I/O error 6"},
+        {ENOENT, "File not found"},    {EACCES, "File access denied"},
+        {EPERM, "File access denied"}, {EISDIR, "File access denied"},
+        {ENOSPC, "Disk full"},         {EIO, "I/O error 5"},
+        {ENXIO, "I/O error 6"},
     };
     for (const auto& c : cases) {
         const platform::EInOutError error(c.error);
@@ -69,7 +71,7 @@ TEST(ReadFirstLine, LineEndsAtCarriageReturnOrCtrlZ) {
         {"\xEF\xBB\xBFSOLO", 63, "\xEF\xBB\xBFSOLO", true}, // a byte-order mark is text
         {"abcdef\r", 3, "abc", false},
         {"\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9", false},
-        {"ab\xC3", 3, "ab\xC3", true},  // a broken character counts as one
+        {"ab\xC3", 3, "ab\xC3", true}, // a broken character counts as one
         {"\t x \r", 63, "\t x ", true},
     };
     TempDir dir;
@@ -102,12 +104,16 @@ TEST(TextFile, CreateAppendAndKeepEveryByte) {
     file.Rewrite();
     file.CloseFile();
     EXPECT_EQ(ReadFile(dir / "out.txt"), "");
-    for (const std::string& line : {std::string("a|b|"), std::string("x\x1a" "y"), std::string()}) {
+    for (const std::string& line : {std::string("a|b|"),
+                                    std::string("x\x1a"
+                                                "y"),
+                                    std::string()}) {
         file.Append();
         file.WriteLn(line);
         file.CloseFile();
     }
-    EXPECT_EQ(ReadFile(dir / "out.txt"), std::string("a|b|\r\nx\x1a" "y\r\n\r\n"));
+    EXPECT_EQ(ReadFile(dir / "out.txt"), std::string("a|b|\r\nx\x1a"
+                                                     "y\r\n\r\n"));
     // Creating again empties it.
     file.Rewrite();
     file.CloseFile();
@@ -149,8 +155,12 @@ TEST(StrUtils, CutsAndCases) {
     EXPECT_EQ(platform::Utf8Left("\xC3\xA9t\xC3\xA9", 2), "\xC3\xA9t");
     EXPECT_EQ(platform::Utf8Left("\xF0\x9F\x98\x80x", 1), "\xF0\x9F\x98\x80");
     EXPECT_EQ(platform::Utf8Left("\xFF\xFEz", 2), "\xFF\xFE");
-    EXPECT_EQ(platform::Utf8Left("\xE2\x82", 1), "\xE2"); // truncated sequence: a byte is a character
-    EXPECT_EQ(platform::AsciiUpperCase("s\xC3\xA9" "curit\xC3\xA9"), "S\xC3\xA9" "CURIT\xC3\xA9");
+    EXPECT_EQ(platform::Utf8Left("\xE2\x82", 1),
+              "\xE2"); // truncated sequence: a byte is a character
+    EXPECT_EQ(platform::AsciiUpperCase("s\xC3\xA9"
+                                       "curit\xC3\xA9"),
+              "S\xC3\xA9"
+              "CURIT\xC3\xA9");
     EXPECT_EQ(platform::Trim(std::string_view("\0 \t a b \x1f\r\n", 11)), "a b");
     EXPECT_EQ(platform::Trim("\xC2\xA0x\xC2\xA0"), "\xC2\xA0x\xC2\xA0");
     EXPECT_EQ(platform::Trim("   "), "");

@@ -30,14 +30,16 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code error;
     // Tests may leave read-only folders behind; make them removable first.
-    for (auto it = fs::recursive_directory_iterator(path_, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(path_, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
     }
     fs::remove_all(path_, error);
 }
 
-ScopedCurrentDir::ScopedCurrentDir(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
+ScopedCurrentDir::ScopedCurrentDir(const fs::path& dir) : previous_(fs::current_path()) {
+    fs::current_path(dir);
+}
 
 ScopedCurrentDir::~ScopedCurrentDir() {
     std::error_code error;
@@ -75,7 +77,9 @@ ModalDriver::~ModalDriver() {
     EXPECT_FALSE(unexpected_) << "a modal window came that the test did not expect";
 }
 
-void ModalDriver::Expect(Action action) { actions_.push_back(std::move(action)); }
+void ModalDriver::Expect(Action action) {
+    actions_.push_back(std::move(action));
+}
 
 void ModalDriver::Poll() {
     QWidget* modal = QApplication::activeModalWidget();
@@ -94,7 +98,8 @@ void ModalDriver::Poll() {
         }
     }
     lastHandled_ = modal;
-    seen_.push_back(std::string(modal->metaObject()->className()) + ": " + modal->windowTitle().toStdString());
+    seen_.push_back(std::string(modal->metaObject()->className()) + ": " +
+                    modal->windowTitle().toStdString());
     if (const auto* message = qobject_cast<platform::TMessageForm*>(modal)) {
         texts_.push_back(message->Text());
     }
