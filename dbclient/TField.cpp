@@ -23,30 +23,6 @@ void AppendInteger(std::int64_t value, std::string& out) {
     out.append(buffer, result.ptr);
 }
 
-std::optional<std::int64_t> ParseInteger(std::string_view text) {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-    }
-    std::int64_t value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<double> ParseFloat(std::string_view text) {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-    }
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 bool IsLeap(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
@@ -343,7 +319,7 @@ void TIntegerField::AppendValue(const TffValue& value, std::string& out) const {
         }
         break;
     case TffValue::Kind::Text:
-        if (const auto parsed = ParseInteger(value.bytes)) {
+        if (const auto parsed = platform::ParseInt64(value.bytes)) {
             AppendInteger(*parsed, out);
             return;
         }
@@ -385,7 +361,7 @@ void TFloatField::AppendValue(const TffValue& value, std::string& out) const {
         FormatSettings().AppendFloat(out, static_cast<double>(value.integer));
         return;
     case TffValue::Kind::Text:
-        if (const auto parsed = ParseFloat(value.bytes)) {
+        if (const auto parsed = platform::ParseDouble(value.bytes)) {
             FormatSettings().AppendFloat(out, *parsed);
             return;
         }

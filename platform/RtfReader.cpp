@@ -1,5 +1,7 @@
 #include "RtfReader.h"
 
+#include "StrUtils.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -252,19 +254,6 @@ constexpr bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-constexpr int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 void AppendUtf8(std::string& out, char32_t cp) {
     char buffer[4];
     std::size_t length = 0;
@@ -495,8 +484,8 @@ private:
         if (c == '\'') {
             int byte = -1;
             if (pos_ + 1 < in_.size()) {
-                const int high = HexValue(in_[pos_]);
-                const int low = HexValue(in_[pos_ + 1]);
+                const int high = HexDigitValue(in_[pos_]);
+                const int low = HexDigitValue(in_[pos_ + 1]);
                 if (high >= 0 && low >= 0) {
                     byte = high * 16 + low;
                     pos_ += 2;

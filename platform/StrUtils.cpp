@@ -1,5 +1,7 @@
 #include "StrUtils.h"
 
+#include <charconv>
+
 namespace platform {
 
 namespace {
@@ -90,6 +92,30 @@ std::string_view Trim(std::string_view text) {
         --end;
     }
     return text.substr(begin, end - begin);
+}
+
+namespace {
+
+template <class T> std::optional<T> ParseWhole(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    T value{};
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+std::optional<std::int64_t> ParseInt64(std::string_view text) {
+    return ParseWhole<std::int64_t>(text);
+}
+
+std::optional<double> ParseDouble(std::string_view text) {
+    return ParseWhole<double>(text);
 }
 
 } // namespace platform

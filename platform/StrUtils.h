@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +23,24 @@ bool SameTextAscii(std::string_view a, std::string_view b);
 
 // Without the leading and trailing bytes of code 0 to 32.
 std::string_view Trim(std::string_view text);
+
+// A whole text read as a number (an optional sign, nothing else around it); nothing when it
+// is not one. Floating-point texts may also be "NaN", "Infinity" or "-Infinity".
+std::optional<std::int64_t> ParseInt64(std::string_view text);
+std::optional<double> ParseDouble(std::string_view text);
+
+// The value of a hexadecimal digit, or -1.
+constexpr int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
 
 } // namespace platform

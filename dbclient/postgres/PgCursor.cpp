@@ -1,5 +1,7 @@
 #include "PgCursor.h"
 
+#include "StrUtils.h"
+
 #include "EffDatabaseError.h"
 #include "ErrorCodes.h"
 #include "PgErrors.h"
@@ -43,46 +45,6 @@ constexpr const char* kColumns =
     " SELECT c.attname, (SELECT b.typid FROM base b WHERE b.attnum = c.attnum"
     "  ORDER BY b.depth DESC LIMIT 1) FROM cols c ORDER BY c.attnum";
 
-std::optional<std::int64_t> ParseInteger(std::string_view text) {
-    std::int64_t value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<double> ParseFloat(std::string_view text) {
-    if (text == "NaN") {
-        return std::numeric_limits<double>::quiet_NaN();
-    }
-    if (text == "Infinity") {
-        return std::numeric_limits<double>::infinity();
-    }
-    if (text == "-Infinity") {
-        return -std::numeric_limits<double>::infinity();
-    }
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // bytea's hex text form "\x0a1b..."; false when the text is not in that form.
 bool DecodeHex(std::string_view text, std::string& out) {
     if (text.size() < 2 || text[0] != '\\' || text[1] != 'x' || text.size() % 2 != 0) {
@@ -90,8 +52,8 @@ bool DecodeHex(std::string_view text, std::string& out) {
     }
     out.resize((text.size() - 2) / 2);
     for (std::size_t i = 2, o = 0; i < text.size(); i += 2, ++o) {
-        const int high = HexDigit(text[i]);
-        const int low = HexDigit(text[i + 1]);
+        const int high = platform::HexDigitValue(text[i]);
+        const int low = platform::HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) {
             return false;
         }
@@ -131,7 +93,7 @@ PgCursor::PgCursor(std::unique_ptr<PgConnection> connection, const std::string& 
     bytesRow_.assign(decode_.size(), 0);
 
     const PgResult count = db.Exec("SELECT count(*) FROM " + relation, where_);
-    recordCount_ = ParseInteger(PQgetvalue(count.get(), 0, 0)).value_or(0);
+    recordCount_ = platform::ParseInt64(PQgetvalue(count.get(), 0, 0)).value_or(0);
 
     // A table of no column still has rows: "SELECT FROM" reads them.
     cursorSql_ = std::string("DECLARE ") + kCursorName + " NO SCROLL CURSOR FOR SELECT " +
@@ -235,13 +197,13 @@ TffValue PgCursor::Value(int field) const {
         value.integer = text == "t" ? 1 : 0;
         break;
     case PgDecode::Integer:
-        if (const auto parsed = ParseInteger(text)) {
+        if (const auto parsed = platform::ParseInt64(text)) {
             value.kind = TffValue::Kind::Integer;
             value.integer = *parsed;
         }
         break;
     case PgDecode::Float:
-        if (const auto parsed = ParseFloat(text)) {
+        if (const auto parsed = platform::ParseDouble(text)) {
             value.kind = TffValue::Kind::Float;
             value.real = *parsed;
         }

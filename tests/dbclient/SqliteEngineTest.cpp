@@ -1,3 +1,4 @@
+#include "DatabaseErrors.h"
 #include "EffDatabaseError.h"
 #include "ErrorCodes.h"
 #include "SqliteFixture.h"
@@ -26,16 +27,6 @@ protected:
     void SetUp() override { testsupport::SetDataFolder(data_.Path().string()); }
 
     std::string Db(const std::string& file) const { return data_ / file; }
-
-    std::uint16_t ErrorCodeOf(const std::function<void()>& work) {
-        try {
-            work();
-        } catch (const EffDatabaseError& error) {
-            return error.ErrorCode();
-        }
-        ADD_FAILURE() << "no database error";
-        return 0;
-    }
 
     TempDir data_;
     TffCommsEngine engine_;
@@ -85,10 +76,12 @@ TEST_F(SqliteEngineTest, AliasListingDeactivatesOnlyWhatItActivated) {
 TEST_F(SqliteEngineTest, MissingDataFolderIsAServerThatCannotBeReached) {
     testsupport::SetDataFolder(data_ / "gone");
     platform::TStringList list;
-    EXPECT_EQ(ErrorCodeOf([&] { session_.GetAliasNames(list); }), dbclient::ffErr::ServerNotFound);
+    EXPECT_EQ(testsupport::ErrorCodeOf([&] { session_.GetAliasNames(list); }),
+              dbclient::ffErr::ServerNotFound);
     EXPECT_FALSE(session_.Active());
     EXPECT_FALSE(engine_.Active());
-    EXPECT_EQ(ErrorCodeOf([&] { session_.SetActive(true); }), dbclient::ffErr::ServerNotFound);
+    EXPECT_EQ(testsupport::ErrorCodeOf([&] { session_.SetActive(true); }),
+              dbclient::ffErr::ServerNotFound);
 }
 
 TEST_F(SqliteEngineTest, TableNamesOfAnAlias) {
@@ -112,11 +105,13 @@ TEST_F(SqliteEngineTest, TableListingFailuresAreTheClientsErrors) {
     ExecSql(Db("ok.db"), "CREATE TABLE t(a)");
     platform::TStringList list;
     list.Add("stale");
-    EXPECT_EQ(ErrorCodeOf([&] { session_.GetTableNames("junk", "", false, false, list); }),
-              dbclient::ffErr::NotADatabase);
+    EXPECT_EQ(
+        testsupport::ErrorCodeOf([&] { session_.GetTableNames("junk", "", false, false, list); }),
+        dbclient::ffErr::NotADatabase);
     EXPECT_EQ(list.Count(), 0); // emptied before the failure
     for (const char* alias : {"nothing", "../ok", "", "ok.db"}) {
-        EXPECT_EQ(ErrorCodeOf([&] { session_.GetTableNames(alias, "", false, false, list); }),
+        EXPECT_EQ(testsupport::ErrorCodeOf(
+                      [&] { session_.GetTableNames(alias, "", false, false, list); }),
                   dbclient::ffErr::AliasNotFound)
             << alias;
     }
@@ -180,11 +175,11 @@ TEST_F(SqliteEngineTest, OpenFailures) {
     TffTable table(session_);
     table.SetDatabaseName("a");
     table.SetTableName("missing");
-    EXPECT_EQ(ErrorCodeOf([&] { table.Open(); }), dbclient::ffErr::TableNotFound);
+    EXPECT_EQ(testsupport::ErrorCodeOf([&] { table.Open(); }), dbclient::ffErr::TableNotFound);
     table.SetTableName("sub/t");
-    EXPECT_EQ(ErrorCodeOf([&] { table.Open(); }), dbclient::ffErr::InvalidTableName);
+    EXPECT_EQ(testsupport::ErrorCodeOf([&] { table.Open(); }), dbclient::ffErr::InvalidTableName);
     table.SetTableName("");
-    EXPECT_EQ(ErrorCodeOf([&] { table.Open(); }), dbclient::ffErr::InvalidTableName);
+    EXPECT_EQ(testsupport::ErrorCodeOf([&] { table.Open(); }), dbclient::ffErr::InvalidTableName);
     EXPECT_FALSE(table.Active());
 }
 

@@ -1,3 +1,4 @@
+#include "DatabaseErrors.h"
 #include "EffDatabaseError.h"
 #include "ErrorCodes.h"
 #include "PgTestServer.h"
@@ -22,30 +23,7 @@ bool Has(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-class PgCatalogTest : public pgtest::PgTest {
-protected:
-    void SetUp() override {
-        PgTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        engine_.SetServerName(Server().ServerName());
-        engine_.SetProtocol(dbclient::ptTCPIP);
-    }
-
-    std::uint16_t ErrorCodeOf(const std::function<void()>& work) {
-        try {
-            work();
-        } catch (const EffDatabaseError& error) {
-            return error.ErrorCode();
-        }
-        ADD_FAILURE() << "no database error";
-        return 0;
-    }
-
-    TffCommsEngine engine_;
-    TffSession session_{engine_};
-};
+class PgCatalogTest : public pgtest::PgSessionTest {};
 
 TEST_F(PgCatalogTest, AliasesAreTheConnectableNonTemplateDatabasesInNameOrder) {
     const std::string odd = Unique("Zo\xC3\xA9 l'\xC3\xA9t\xC3\xA9 \"q\"");
@@ -155,24 +133,27 @@ TEST_F(PgCatalogTest, FailuresCarryTheClientsCodes) {
         };
     };
     platform::TStringList list;
-    EXPECT_EQ(ErrorCodeOf(open("ziru no such alias", "t")), ffErr::AliasNotFound);
-    EXPECT_EQ(
-        ErrorCodeOf([&] { session_.GetTableNames("ziru no such alias", "", false, false, list); }),
-        ffErr::AliasNotFound);
-    EXPECT_EQ(ErrorCodeOf(open(closed.Name(), "t")), ffErr::AccessDenied);
-    EXPECT_EQ(ErrorCodeOf(open(db.Name(), "no such table")), ffErr::TableNotFound);
-    EXPECT_EQ(ErrorCodeOf(open(db.Name(), "v")), ffErr::TableNotFound);      // a view is no table
-    EXPECT_EQ(ErrorCodeOf(open(db.Name(), "hidden")), ffErr::TableNotFound); // off the search path
-    EXPECT_EQ(ErrorCodeOf(open(db.Name(), "T")), ffErr::TableNotFound);      // names are exact
+    EXPECT_EQ(testsupport::ErrorCodeOf(open("ziru no such alias", "t")), ffErr::AliasNotFound);
+    EXPECT_EQ(testsupport::ErrorCodeOf(
+                  [&] { session_.GetTableNames("ziru no such alias", "", false, false, list); }),
+              ffErr::AliasNotFound);
+    EXPECT_EQ(testsupport::ErrorCodeOf(open(closed.Name(), "t")), ffErr::AccessDenied);
+    EXPECT_EQ(testsupport::ErrorCodeOf(open(db.Name(), "no such table")), ffErr::TableNotFound);
+    EXPECT_EQ(testsupport::ErrorCodeOf(open(db.Name(), "v")),
+              ffErr::TableNotFound); // a view is no table
+    EXPECT_EQ(testsupport::ErrorCodeOf(open(db.Name(), "hidden")),
+              ffErr::TableNotFound); // off the search path
+    EXPECT_EQ(testsupport::ErrorCodeOf(open(db.Name(), "T")),
+              ffErr::TableNotFound); // names are exact
 
     // A role without the right to read the table (the host rule lets it in by its password).
     admin.Exec("ALTER ROLE " + admin.Ident(role) + " PASSWORD 'reader-pw'");
     pgtest::ScopedEnv env;
     env.Set("PGUSER", role);
     env.Set("PGPASSWORD", "reader-pw");
-    EXPECT_EQ(ErrorCodeOf(open(db.Name(), "secret")), ffErr::AccessDenied);
+    EXPECT_EQ(testsupport::ErrorCodeOf(open(db.Name(), "secret")), ffErr::AccessDenied);
     admin.Exec("REVOKE CONNECT ON DATABASE " + admin.Ident(db.Name()) + " FROM PUBLIC");
-    EXPECT_EQ(ErrorCodeOf(open(db.Name(), "t")), ffErr::AccessDenied);
+    EXPECT_EQ(testsupport::ErrorCodeOf(open(db.Name(), "t")), ffErr::AccessDenied);
 }
 
 } // namespace

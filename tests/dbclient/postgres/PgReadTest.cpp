@@ -46,20 +46,9 @@ std::string LongTime(int hour, int minute, int second) {
     return platform::FormatSettings().FormatLongTime(parts);
 }
 
-class PgReadTest : public pgtest::PgTest {
+class PgReadTest : public pgtest::PgSessionTest {
 protected:
-    void SetUp() override {
-        PgTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        engine_.SetServerName(Server().ServerName());
-        engine_.SetProtocol(dbclient::ptTCPIP);
-    }
-
     ExportFormats formats_;
-    TffCommsEngine engine_;
-    TffSession session_{engine_};
 };
 
 struct TypeCase {

@@ -228,4 +228,13 @@ bool PrivateServer::Ctl(const std::string& arguments) const {
     return std::system((Quoted(server_.ctl) + " " + arguments + " >/dev/null").c_str()) == 0;
 }
 
+void PgSessionTest::SetUp() {
+    PgTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    engine_.SetServerName(Server().ServerName());
+    engine_.SetProtocol(dbclient::ptTCPIP);
+}
+
 } // namespace pgtest

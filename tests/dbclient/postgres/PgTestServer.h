@@ -1,5 +1,8 @@
 #pragma once
 
+#include "TffCommsEngine.h"
+#include "TffSession.h"
+
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <memory>
@@ -36,6 +39,15 @@ protected:
 
 private:
     std::optional<PgServer> server_;
+};
+
+// A comms engine and a session aimed at the test server over TCP/IP.
+class PgSessionTest : public PgTest {
+protected:
+    void SetUp() override;
+
+    dbclient::TffCommsEngine engine_;
+    dbclient::TffSession session_{engine_};
 };
 
 // Sets (or, with nullopt, unsets) environment variables for a scope, restoring them after.
