@@ -29,13 +29,21 @@ std::shared_ptr<__locale_struct> EnvironmentLocale() {
 
 // Appends a non-negative number with at least `width` digits.
 void AppendNumber(std::string& out, int value, int width) {
+    const unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
+    if (v < 100 && width <= 2) {
+        if (v >= 10 || width == 2) {
+            out += static_cast<char>('0' + v / 10);
+        }
+        out += static_cast<char>('0' + v % 10);
+        return;
+    }
     char digits[16];
     int n = 0;
-    unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
+    unsigned rest = v;
     do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0 && n < 16);
+        digits[n++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0 && n < 16);
     while (n < width && n < 16) {
         digits[n++] = '0';
     }
@@ -312,6 +320,36 @@ void TFormatSettings::AppendFloat(std::string& out, double value) const {
     if (value == 0) {
         out += '0';
         return;
+    }
+    // Most values of a table print in plain notation: the shortest fixed form that reads back
+    // as the same value is the answer whenever it has at most fifteen significant digits.
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-5 && magnitude < 1e15) {
+        char fixed[48];
+        const auto written =
+            std::to_chars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed);
+        if (written.ec == std::errc()) {
+            std::size_t significant = 0;
+            bool leading = true;
+            for (const char* q = fixed; q < written.ptr; ++q) {
+                if (*q >= '1' && *q <= '9') {
+                    leading = false;
+                }
+                if (*q >= '0' && *q <= '9' && !leading) {
+                    ++significant;
+                }
+            }
+            if (significant <= 15) {
+                for (const char* q = fixed; q < written.ptr; ++q) {
+                    if (*q == '.') {
+                        out += DecimalSeparator;
+                    } else {
+                        out += *q;
+                    }
+                }
+                return;
+            }
+        }
     }
     // Fifteen significant digits, rounded once: d.dddddddddddddde[+-]x. The shortest form
     // that reads back as the same value is the same digits whenever it has at most fifteen,
