@@ -25,8 +25,8 @@ void Application::Initialize() {
 }
 
 void Application::SetTitle(const std::string& title) {
+    // Kept apart from Qt's display name, which Qt would append to every window's caption.
     title_ = title;
-    QGuiApplication::setApplicationDisplayName(QString::fromStdString(title));
 }
 
 void Application::RegisterForm(QWidget* form) {
