@@ -15,39 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ExecSql;
+using testsupport::MessagePoints;
 using testsupport::ModalDriver;
 using testsupport::ReadFile;
 
 constexpr const char* kRecords =
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) ";
-
-// Delivered at each point where a running export handles the waiting messages: records the
-// gauge's progress there, and lets a test act as the user at that moment.
-class MessagePoints : public QObject {
-public:
-    explicit MessagePoints(TFormExport& form) : form_(form) { Arm(); }
-    std::vector<std::int64_t> progress;
-    std::function<void(std::size_t point)> onPoint;
-
-protected:
-    bool event(QEvent* event) override {
-        if (event->type() != QEvent::User) {
-            return QObject::event(event);
-        }
-        if (form_.bExporter->text() == TFormExport::CaptionStop) {
-            progress.push_back(form_.Gauge->Progress());
-            if (onPoint) {
-                onPoint(progress.size());
-            }
-            Arm();
-        }
-        return true;
-    }
-
-private:
-    void Arm() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
-    TFormExport& form_;
-};
 
 // A click of the user that arrives through the event queue, as a real one would.
 void PostClick(QWidget* button) {

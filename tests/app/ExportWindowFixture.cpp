@@ -5,6 +5,7 @@
 #include "FormatSettings.h"
 #include "SqliteFixture.h"
 
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -37,16 +38,14 @@ void ExportWindowTest::CreateWindow() {
 void ExportWindowTest::Choose(QComboBox* list, const std::string& text) {
     const int target = list->findText(QString::fromStdString(text), Qt::MatchExactly);
     ASSERT_GE(target, 0) << "no item " << text;
-    list->setFocus();
-    if (list->currentIndex() < 0) {
-        QTest::keyClick(list, Qt::Key_Down);
-    }
-    while (list->currentIndex() < target) {
-        QTest::keyClick(list, Qt::Key_Down);
-    }
-    while (list->currentIndex() > target) {
-        QTest::keyClick(list, Qt::Key_Up);
-    }
+    // Opens the list and clicks the item, as a user with a mouse does.
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    const QModelIndex item = view->model()->index(target, list->modelColumn(), view->rootIndex());
+    view->scrollTo(item);
+    const QPoint at = view->visualRect(item).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(list->currentIndex(), target) << "the click did not choose " << text;
 }
 
 void ExportWindowTest::ChooseTable(const std::string& alias, const std::string& table) {

@@ -3,13 +3,46 @@
 #include "Exq7120a.h"
 #include "TestSupport.h"
 
+#include "TGauge.h"
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace testsupport {
+
+// Delivered at each point where a running export handles the waiting messages: records the
+// gauge's progress there, and lets a test act as the user at that moment.
+class MessagePoints : public QObject {
+public:
+    explicit MessagePoints(TFormExport& form) : form_(form) { Arm(); }
+    std::vector<std::int64_t> progress;
+    std::function<void(std::size_t point)> onPoint;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) {
+            return QObject::event(event);
+        }
+        if (form_.bExporter->text() == TFormExport::CaptionStop) {
+            progress.push_back(form_.Gauge->Progress());
+            if (onPoint) {
+                onPoint(progress.size());
+            }
+            Arm();
+        }
+        return true;
+    }
+
+private:
+    void Arm() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+    TFormExport& form_;
+};
 
 // A single-user data folder, an ffserver.in holding SOLO in a private current directory, and
 // an export window on them, as the program would create it.
@@ -22,7 +55,7 @@ protected:
     // Makes the export window (its create handler connects and lists the aliases).
     void CreateWindow();
 
-    // The user picks the item of a list by its text, with the arrow keys.
+    // The user picks the item of a list by its text, with the mouse.
     void Choose(QComboBox* list, const std::string& text);
     void ChooseTable(const std::string& alias, const std::string& table);
     std::vector<std::string> Items(const QComboBox* list) const;

@@ -28,6 +28,8 @@
 
 namespace {
 
+using testsupport::MessagePoints;
+
 namespace fs = std::filesystem;
 using testsupport::ModalDriver;
 using testsupport::ReadFile;
@@ -44,47 +46,6 @@ public:
 private:
     void TestBody() override {}
 };
-
-// Delivered at each point where a running export handles the waiting messages, so that a
-// test can act at that moment.
-class MessagePoints : public QObject {
-public:
-    explicit MessagePoints(TFormExport& form) : form_(form) { Arm(); }
-    std::size_t points = 0;
-    std::function<void(std::size_t point)> onPoint;
-
-protected:
-    bool event(QEvent* event) override {
-        if (event->type() != QEvent::User) {
-            return QObject::event(event);
-        }
-        if (form_.bExporter->text() == TFormExport::CaptionStop) {
-            ++points;
-            if (onPoint) {
-                onPoint(points);
-            }
-            Arm();
-        }
-        return true;
-    }
-
-private:
-    void Arm() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
-    TFormExport& form_;
-};
-
-// A loopback port nothing listens on.
-std::string ClosedPort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(s);
-    return std::to_string(ntohs(address.sin_port));
-}
 
 // The password of a pgpass line "host:port:db:user:password".
 std::string PasswordIn(const std::string& passFile) {
@@ -281,7 +242,7 @@ TEST_F(PgExport, ServersThatCannotBeReachedAreNamedAndNoPasswordIsShown) {
         std::string serverName;
         std::string passFile;
     } cases[] = {
-        {"127.0.0.1:" + ClosedPort(), Server().passFile},
+        {"127.0.0.1:" + pgtest::ClosedPort(), Server().passFile},
         {"nohost.invalid", Server().passFile},
         {Server().ServerName(), badPass},
     };
@@ -359,7 +320,7 @@ TEST_F(PgExport, TheServerStoppedDuringAnExportFailsItKeepingTheLinesAndTheWindo
         EXPECT_TRUE(driver.Texts()[0].starts_with(
             dbclient::ffGetErrorText(dbclient::ffErr::ConnectionLost)))
             << driver.Texts()[0];
-        EXPECT_GE(points.points, 3u);
+        EXPECT_GE(points.progress.size(), 3u);
     }
     EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
     EXPECT_FALSE(form_->TableFF->Active());

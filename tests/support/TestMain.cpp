@@ -9,10 +9,11 @@
 
 namespace {
 
-// Qt warnings are fatal in tests. The offscreen platform warns that it cannot pass a fixed
-// window size on to a window system it does not have; that one says nothing about the program.
+// Qt warnings are fatal in tests. The offscreen platform warns that it cannot pass some
+// requests (a fixed size, raising a window) on to a window system it does not have; those say
+// nothing about the program.
 void FatalWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (message.contains(QStringLiteral("does not support propagateSizeHints"))) {
+    if (message.startsWith(QStringLiteral("This plugin does not support"))) {
         return;
     }
     std::fprintf(stderr, "%s\n", qPrintable(message));
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     platform::App().Initialize();
     platform::App().SetTitle("Ziruduverur AV");
+    testsupport::StartModalWatchdog();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -113,6 +113,35 @@ void ModalDriver::Poll() {
     action(modal);
 }
 
+void StartModalWatchdog() {
+    static QTimer timer;
+    static QPointer<QWidget> watched;
+    static QElapsedTimer since;
+    QObject::connect(&timer, &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
+            watched = nullptr;
+            return;
+        }
+        if (modal != watched) {
+            watched = modal;
+            since.start();
+            return;
+        }
+        if (since.elapsed() > 10000) {
+            std::string text;
+            if (const auto* message = qobject_cast<platform::TMessageForm*>(modal)) {
+                text = message->Text();
+            }
+            ADD_FAILURE() << "a modal window stayed unanswered: "
+                          << modal->windowTitle().toStdString() << ": " << text;
+            watched = nullptr;
+            modal->close();
+        }
+    });
+    timer.start(200);
+}
+
 ModalDriver::Action PressButton(const QString& caption) {
     return [caption](QWidget* window) {
         for (QPushButton* button : window->findChildren<QPushButton*>()) {

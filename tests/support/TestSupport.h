@@ -71,6 +71,10 @@ private:
     bool unexpected_ = false;
 };
 
+// Closes a modal window that stays unanswered for ten seconds, failing the test, so that a
+// window nobody drives ends in a failure that names it instead of a hung test.
+void StartModalWatchdog();
+
 // Common actions on message dialogs.
 ModalDriver::Action PressButton(const QString& caption);
 ModalDriver::Action PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -14,19 +14,6 @@
 
 namespace {
 
-// A loopback port nothing listens on.
-std::string ClosedPort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(s);
-    return std::to_string(ntohs(address.sin_port));
-}
-
 class PgConnectTest : public pgtest::PgTest {};
 
 TEST_F(PgConnectTest, UnreachableServersAndWrongPasswordsAreServerNotFound) {
@@ -44,7 +31,7 @@ TEST_F(PgConnectTest, UnreachableServersAndWrongPasswordsAreServerNotFound) {
         std::string passFile;
     };
     const Case cases[] = {
-        {"127.0.0.1:" + ClosedPort(), Server().passFile},
+        {"127.0.0.1:" + pgtest::ClosedPort(), Server().passFile},
         {"nohost.invalid", Server().passFile},
         {"[::1", Server().passFile}, // no address at all
         {Server().ServerName(), badPass},
@@ -96,7 +83,7 @@ TEST_F(PgConnectTest, AnEmptyServerNameIsLibpqsDefaultServer) {
     const auto aliases = dbclient::postgres::PgTransport().Connect("")->AliasNames();
     EXPECT_NE(std::find(aliases.begin(), aliases.end(), "postgres"), aliases.end());
 
-    env.Set("PGPORT", ClosedPort());
+    env.Set("PGPORT", pgtest::ClosedPort());
     try {
         dbclient::postgres::PgTransport().Connect("");
         ADD_FAILURE() << "connected";

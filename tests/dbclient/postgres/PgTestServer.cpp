@@ -1,9 +1,12 @@
 #include "PgTestServer.h"
 
+#include <arpa/inet.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace pgtest {
@@ -235,6 +238,18 @@ void PgSessionTest::SetUp() {
     }
     engine_.SetServerName(Server().ServerName());
     engine_.SetProtocol(dbclient::ptTCPIP);
+}
+
+std::string ClosedPort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(s);
+    return std::to_string(ntohs(address.sin_port));
 }
 
 } // namespace pgtest

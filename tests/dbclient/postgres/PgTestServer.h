@@ -24,6 +24,9 @@ struct PgServer {
 
 // The server named by ZIRU_TEST_PG*, if they are set.
 std::optional<PgServer> ServerFromEnvironment();
+// A loopback port nothing listens on.
+std::string ClosedPort();
+
 // Whether a PostgreSQL server binary is installed (/usr/lib/postgresql/*/bin/postgres).
 bool ServerBinaryExists();
 
