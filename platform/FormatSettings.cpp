@@ -29,27 +29,19 @@ std::shared_ptr<__locale_struct> EnvironmentLocale() {
 
 // Appends a non-negative number with at least `width` digits.
 void AppendNumber(std::string& out, int value, int width) {
-    const unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
-    if (v < 100 && width <= 2) {
-        if (v >= 10 || width == 2) {
-            out += static_cast<char>('0' + v / 10);
-        }
-        out += static_cast<char>('0' + v % 10);
-        return;
-    }
+    // Filled from the end, then appended at once.
     char digits[16];
-    int n = 0;
-    unsigned rest = v;
+    char* end = digits + sizeof digits;
+    char* p = end;
+    unsigned rest = value < 0 ? 0u : static_cast<unsigned>(value);
     do {
-        digits[n++] = static_cast<char>('0' + rest % 10);
+        *--p = static_cast<char>('0' + rest % 10);
         rest /= 10;
-    } while (rest != 0 && n < 16);
-    while (n < width && n < 16) {
-        digits[n++] = '0';
+    } while (rest != 0 && p > digits);
+    while (end - p < width && p > digits) {
+        *--p = '0';
     }
-    while (n > 0) {
-        out += digits[--n];
-    }
+    out.append(p, end);
 }
 
 std::tm ToTm(const TDateTimeParts& value) {
@@ -340,12 +332,12 @@ void TFormatSettings::AppendFloat(std::string& out, double value) const {
                 }
             }
             if (significant <= 15) {
-                for (const char* q = fixed; q < written.ptr; ++q) {
-                    if (*q == '.') {
-                        out += DecimalSeparator;
-                    } else {
-                        out += *q;
-                    }
+                const std::string_view text(fixed, static_cast<std::size_t>(written.ptr - fixed));
+                const std::size_t point = text.find('.');
+                out.append(text.substr(0, point));
+                if (point != std::string_view::npos) {
+                    out += DecimalSeparator;
+                    out.append(text.substr(point + 1));
                 }
                 return;
             }
