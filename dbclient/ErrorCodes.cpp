@@ -8,7 +8,7 @@ namespace dbclient {
 namespace {
 
 // One table of every code and its text.
-constexpr std::array<std::pair<std::uint16_t, const char*>, 12> kErrorTexts{{
+constexpr std::array<std::pair<std::uint16_t, const char*>, 11> kErrorTexts{{
     {ffErr::TableNotFound, "Table does not exist"},
     {ffErr::InvalidTableName, "Invalid table name"},
     {ffErr::AliasNotFound, "Unknown database alias"},
@@ -17,7 +17,6 @@ constexpr std::array<std::pair<std::uint16_t, const char*>, 12> kErrorTexts{{
     {ffErr::ReadFailed, "Failed to read from the database"},
     {ffErr::CommsEngineActive,
      "The Comms Engine must be inactive before performing this operation"},
-    {ffErr::TransportFailed, "The transport could not be started"},
     {ffErr::ServerNotFound, "Cannot locate or connect to the server"},
     {ffErr::ConnectionLost, "The connection to the server was lost"},
     {ffErr::IncompatibleServer, "The server is of an incompatible version"},

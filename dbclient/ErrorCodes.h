@@ -15,7 +15,6 @@ inline constexpr std::uint16_t NotADatabase = 10241;
 inline constexpr std::uint16_t AccessDenied = 10243;
 inline constexpr std::uint16_t ReadFailed = 10258;
 inline constexpr std::uint16_t CommsEngineActive = 10496;
-inline constexpr std::uint16_t TransportFailed = 10497;
 inline constexpr std::uint16_t ServerNotFound = 11278;
 inline constexpr std::uint16_t ConnectionLost = 11280;
 inline constexpr std::uint16_t IncompatibleServer = 12039;
