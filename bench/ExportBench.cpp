@@ -1,5 +1,6 @@
 // The single-user export of a large table through the export window, beside the floor that
 // opening, appending and closing the file for every line sets.
+#include "BenchRuns.h"
 #include "BenchSupport.h"
 
 #include <QApplication>
@@ -72,24 +73,6 @@ void BM_FloorOpenAppendClose(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-// Keeps the real time of each run, for the ratio printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const double seconds = run.GetAdjustedRealTime() / 1e3; // reported in ms
-            const int rows =
-                static_cast<int>(run.counters.count("rows") ? run.counters.at("rows").value : 0);
-            if (run.benchmark_name().find("SingleUserExport") != std::string::npos) {
-                exportSeconds[rows] = seconds;
-            } else if (run.benchmark_name().find("Floor") != std::string::npos) {
-                floorSeconds[rows] = seconds;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -99,31 +82,17 @@ int main(int argc, char** argv) {
     MakeTable(environment->DataFolder() + "/Bench.db", TableFor(kLarge), kLarge);
 
     for (const int rows : {kSmall, kLarge}) {
-        benchmark::RegisterBenchmark("BM_SingleUserExport",
-                                     [rows](benchmark::State& state) {
-                                         state.counters["rows"] = rows;
-                                         BM_SingleUserExport(state);
-                                     })
-            ->Arg(rows)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->UseRealTime();
+        bench::RegisterPerRows("BM_SingleUserExport", BM_SingleUserExport, rows);
     }
     for (const int rows : {kSmall, kLarge}) {
-        benchmark::RegisterBenchmark("BM_FloorOpenAppendClose",
-                                     [rows](benchmark::State& state) {
-                                         state.counters["rows"] = rows;
-                                         BM_FloorOpenAppendClose(state);
-                                     })
-            ->Arg(rows)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->UseRealTime();
+        bench::RegisterPerRows("BM_FloorOpenAppendClose", BM_FloorOpenAppendClose, rows);
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    exportSeconds = reporter.Seconds("BM_SingleUserExport");
+    floorSeconds = reporter.Seconds("BM_FloorOpenAppendClose");
 
     std::printf("\nSingle-user export of %d rows: %.0f rows/s, floor %.0f rows/s, ratio %.3f "
                 "(target <= 1.25)\n",

@@ -1,6 +1,7 @@
 // The export of a large table from a PostgreSQL server through the export window, beside the
 // floor that opening, appending and closing the file for every line sets, and beside psql's
 // own COPY of the same table. The server is a throwaway one, started for the run.
+#include "BenchRuns.h"
 #include "BenchSupport.h"
 #include "FileSystem.h"
 
@@ -276,40 +277,6 @@ void BM_PsqlCopy(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-// Keeps the real time of each run, for the figures printed at the end.
-class FiguresReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const double seconds = run.GetAdjustedRealTime() / 1e3; // reported in ms
-            const auto found = run.counters.find("rows");
-            const int rows =
-                found == run.counters.end() ? 0 : static_cast<int>(found->second.value);
-            const std::string name = run.benchmark_name();
-            if (name.find("ServerExport") != std::string::npos) {
-                exportSeconds[rows] = seconds;
-            } else if (name.find("Floor") != std::string::npos) {
-                floorSeconds[rows] = seconds;
-            } else if (name.find("Psql") != std::string::npos) {
-                psqlSeconds[rows] = seconds;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void Register(const char* name, void (*function)(benchmark::State&), int rows) {
-    benchmark::RegisterBenchmark(name,
-                                 [function, rows](benchmark::State& state) {
-                                     state.counters["rows"] = rows;
-                                     function(state);
-                                 })
-        ->Arg(rows)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3)
-        ->UseRealTime();
-}
-
 // The figures of the runs made (a filter may have left some out).
 void PrintFigures() {
     std::printf("\n");
@@ -356,17 +323,20 @@ int main(int argc, char** argv) {
 
         // The exports first, so that the peak memory they leave is not the floor's lines.
         for (const int rows : {kSmall, kLarge}) {
-            Register("BM_ServerExport", BM_ServerExport, rows);
+            bench::RegisterPerRows("BM_ServerExport", BM_ServerExport, rows);
         }
         for (const int rows : {kSmall, kLarge}) {
-            Register("BM_FloorOpenAppendClose", BM_FloorOpenAppendClose, rows);
+            bench::RegisterPerRows("BM_FloorOpenAppendClose", BM_FloorOpenAppendClose, rows);
         }
         for (const int rows : {kSmall, kLarge}) {
-            Register("BM_PsqlCopy", BM_PsqlCopy, rows);
+            bench::RegisterPerRows("BM_PsqlCopy", BM_PsqlCopy, rows);
         }
-        FiguresReporter reporter;
+        bench::TimesReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
+        exportSeconds = reporter.Seconds("BM_ServerExport");
+        floorSeconds = reporter.Seconds("BM_FloorOpenAppendClose");
+        psqlSeconds = reporter.Seconds("BM_PsqlCopy");
         PrintFigures();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "pg_export_bench: %s\n", error.what());
