@@ -4,7 +4,8 @@
 #include "Exception.h"
 #include "Exq7120a.h"
 #include "Exq7120b.h"
-#include "TMessageForm.h"
+#include "MessageDlg.h"
+#include "ProgramIdentity.h"
 
 namespace app {
 
@@ -21,7 +22,7 @@ template <class T> void CreateForm(const std::function<T*()>& creator, T*& varia
 int RunExq7120(const TFormCreators& creators) {
     platform::Application& application = platform::App();
     application.Initialize();
-    application.SetTitle("Ziruduverur AV");
+    application.SetTitle(platform::ApplicationName);
     try {
         CreateForm(creators.Export, FormExport);
         CreateForm(creators.Password, FormPassword);

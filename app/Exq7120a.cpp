@@ -6,16 +6,23 @@
 #include "Exq7120b.h"
 #include "FileSystem.h"
 #include "FormatSettings.h"
+#include "MessageDlg.h"
+#include "Settings.h"
 #include "StrUtils.h"
 #include "TComboBoxStrings.h"
 #include "TGauge.h"
-#include "TMessageForm.h"
 #include "TextFile.h"
 #include "TffCommsEngine.h"
 #include "TffSession.h"
 #include "TffTable.h"
 #include "Vexa_FF.h"
+#include "WindowLayout.h"
+// Qt's generated layout code names its parameter after the window, as the window's global
+// variable is named.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 #include "ui_Exq7120a.h"
+#pragma GCC diagnostic pop
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -46,8 +53,6 @@ QIcon ExporterGlyph() {
     return icon;
 }
 
-constexpr std::string_view kMemoLineMarker = "#13#10";
-
 } // namespace
 
 std::string ChosenText(const QComboBox* list) {
@@ -77,27 +82,22 @@ TFormExport::TFormExport(QWidget* parent)
 
     // The database components and the hidden rich-text control, with their design-time settings.
     ffCommsEngine = std::make_unique<dbclient::TffCommsEngine>("ffCommsEngine");
-    ffCommsEngine->IsDefault = true;
     ffCommsEngine->SetServerName("SOLO");
     ffCommsEngine->SetProtocol(dbclient::ptSingleUser);
+    ffCommsEngine->SetSingleUserDataFolder(platform::SingleUserDataFolder());
     ffSession = std::make_unique<dbclient::TffSession>(*ffCommsEngine, "ffSession");
-    ffSession->IsDefault = true;
     TableFF = std::make_unique<dbclient::TffTable>(*ffSession);
-    RichEdit.Visible = false;
-    RichEdit.WordWrap = false;
     RichEdit.PlainText = false;
     RichEdit.LoadFromBytes("");
+    lines_ = std::make_unique<TExportLineBuilder>(*TableFF, RichEdit);
 
-    auto& app = platform::App();
-    connect(bExporter, &QPushButton::clicked, this,
-            [this, &app] { app.Guard([this] { bExporterClick(bExporter); }); });
-    connect(cboAlias, &QComboBox::activated, this,
-            [this, &app] { app.Guard([this] { cboAliasClick(cboAlias); }); });
-    connect(ComboBoxTables, &QComboBox::activated, this,
-            [this, &app] { app.Guard([this] { ComboBoxTablesClick(ComboBoxTables); }); });
+    platform::ConnectGuarded(bExporter, &QPushButton::clicked, this, &TFormExport::bExporterClick);
+    platform::ConnectGuarded(cboAlias, &QComboBox::activated, this, &TFormExport::cboAliasClick);
+    platform::ConnectGuarded(ComboBoxTables, &QComboBox::activated, this,
+                             &TFormExport::ComboBoxTablesClick);
 
     // The create event, once every component exists with its settings.
-    app.Guard([this] { FormCreate(this); });
+    platform::App().Guard([this] { FormCreate(this); });
 }
 
 TFormExport::~TFormExport() {
@@ -254,38 +254,9 @@ void TFormExport::AppendLine(platform::TTextFile& OutputFile, std::string_view L
 }
 
 const std::string& TFormExport::HeaderLine() {
-    line_.clear();
-    const int count = TableFF->FieldCount();
-    for (int i = 0; i < count; ++i) {
-        line_ += TableFF->Fields(i).FieldName();
-        line_ += '|';
-    }
-    return line_;
+    return lines_->HeaderLine();
 }
 
 const std::string& TFormExport::RecordLine() {
-    line_.clear();
-    const int count = TableFF->FieldCount();
-    for (int i = 0; i < count; ++i) {
-        const dbclient::TField& field = TableFF->Fields(i);
-        if (dbclient::IsBlobField(field)) {
-            AppendMemoText(static_cast<const dbclient::TBlobField&>(field).AsBytes());
-        } else {
-            field.AppendText(line_);
-        }
-        line_ += '|';
-    }
-    return line_;
-}
-
-void TFormExport::AppendMemoText(std::string_view bytes) {
-    RichEdit.LoadFromBytes(bytes);
-    const int lines = RichEdit.LineCount();
-    for (int i = 0; i < lines; ++i) {
-        line_ += platform::Trim(RichEdit.Line(i));
-        line_ += kMemoLineMarker;
-    }
-    if (lines > 0) {
-        line_.resize(line_.size() - kMemoLineMarker.size());
-    }
+    return lines_->RecordLine();
 }

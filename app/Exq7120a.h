@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExportLineBuilder.h"
 #include "TRichEdit.h"
 
 #include <QWidget>
@@ -64,12 +65,11 @@ private:
     const std::string& HeaderLine();
     void ExportTable();
     void AppendLine(platform::TTextFile& OutputFile, std::string_view Line);
-    void AppendMemoText(std::string_view bytes);
 
     bool StopRequested = false;
     bool closing_ = false;
     bool centred_ = false;
-    std::string line_;
+    std::unique_ptr<TExportLineBuilder> lines_;
     std::unique_ptr<Ui::FormExport> ui_;
 };
 

@@ -2,7 +2,13 @@
 
 #include "AccessPassword.h"
 #include "Application.h"
+#include "WindowLayout.h"
+// Qt's generated layout code names its parameter after the window, as the window's global
+// variable is named.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 #include "ui_Exq7120b.h"
+#pragma GCC diagnostic pop
 
 #include <QKeyEvent>
 #include <QValidator>
@@ -45,8 +51,8 @@ TFormPassword::TFormPassword(QWidget* parent)
     ActionEnter->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     ActionEnter->setShortcutContext(Qt::WindowShortcut);
     addAction(ActionEnter);
-    connect(ActionEnter, &QAction::triggered, this,
-            [this] { platform::App().Guard([this] { ActionEnterExecute(ActionEnter); }); });
+    platform::ConnectGuarded(ActionEnter, &QAction::triggered, this,
+                             &TFormPassword::ActionEnterExecute);
 }
 
 TFormPassword::~TFormPassword() = default;

@@ -3,6 +3,7 @@
 // own COPY of the same table. The server is a throwaway one, started for the run.
 #include "BenchRuns.h"
 #include "BenchSupport.h"
+#include "BenchTables.h"
 #include "FileSystem.h"
 
 #include <QApplication>
@@ -35,13 +36,9 @@ constexpr int kLarge = 1000000;
 constexpr int kSmall = 100000;
 constexpr const char* kAlias = "Bench";
 
-// Strings are built by appending: GCC 12 warns falsely on "literal" + std::string&&.
-std::string TableFor(int rows) {
-    std::string name = "T";
-    name += std::to_string(rows);
-    return name;
-}
+using bench::TableFor;
 
+// Strings are built by appending: GCC 12 warns falsely on "literal" + std::string&&.
 std::string QuotedTable(int rows) {
     std::string quoted = "\"";
     quoted += TableFor(rows);

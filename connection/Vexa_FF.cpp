@@ -3,7 +3,7 @@
 #include "EffDatabaseError.h"
 #include "ErrorCodes.h"
 #include "FileSystem.h"
-#include "TMessageForm.h"
+#include "MessageDlg.h"
 #include "TextFile.h"
 #include "TffCommsEngine.h"
 #include "TffSession.h"

@@ -11,10 +11,11 @@ namespace dbclient {
 
 namespace {
 
-std::unique_ptr<TffTransport> CreateTransport(TffProtocolType protocol) {
+std::unique_ptr<TffTransport> CreateTransport(TffProtocolType protocol,
+                                              const std::string& dataFolder) {
     switch (protocol) {
     case ptSingleUser:
-        return std::make_unique<sqlite::SqliteTransport>();
+        return std::make_unique<sqlite::SqliteTransport>(dataFolder);
     case ptTCPIP:
         return std::make_unique<postgres::PgTransport>();
     case ptIPXSPX:
@@ -53,12 +54,17 @@ void TffCommsEngine::SetProtocol(TffProtocolType protocol) {
     protocol_ = protocol;
 }
 
+void TffCommsEngine::SetSingleUserDataFolder(const std::string& folder) {
+    CheckInactive();
+    dataFolder_ = folder;
+}
+
 void TffCommsEngine::SetActive(bool active) {
     if (active == Active()) {
         return;
     }
     if (active) {
-        transport_ = CreateTransport(protocol_);
+        transport_ = CreateTransport(protocol_, dataFolder_);
     } else {
         for (TffSession* session : sessions_) {
             session->SetActive(false);

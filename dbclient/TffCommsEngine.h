@@ -24,7 +24,6 @@ public:
     TffCommsEngine& operator=(const TffCommsEngine&) = delete;
 
     const std::string& CommsEngineName() const { return name_; }
-    bool IsDefault = false;
 
     const std::string& ServerName() const { return serverName_; }
     // Keeps the first 63 characters. Refused while active.
@@ -33,6 +32,11 @@ public:
     TffProtocolType Protocol() const { return protocol_; }
     // Refused while active.
     void SetProtocol(TffProtocolType protocol);
+
+    // Where the single-user engine keeps its aliases; its owner says (empty: none, a server
+    // that cannot be reached). Refused while active.
+    const std::string& SingleUserDataFolder() const { return dataFolder_; }
+    void SetSingleUserDataFolder(const std::string& folder);
 
     bool Active() const { return transport_ != nullptr; }
     // Starts or stops the transport; stopping it ends its sessions. A transport this system cannot
@@ -51,6 +55,7 @@ private:
     std::string name_;
     std::string serverName_;
     TffProtocolType protocol_ = ptSingleUser;
+    std::string dataFolder_;
     std::unique_ptr<TffTransport> transport_;
     std::vector<TffSession*> sessions_;
 };

@@ -26,7 +26,6 @@ public:
 
     const std::string& SessionName() const { return name_; }
     TffCommsEngine& CommsEngine() const { return engine_; }
-    bool IsDefault = false;
 
     bool Active() const { return connection_ != nullptr; }
     // Becoming active connects to the server (starting the comms engine when it is not).

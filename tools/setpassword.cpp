@@ -3,6 +3,7 @@
 
 #include "AccessPassword.h"
 #include "Exception.h"
+#include "ProgramIdentity.h"
 #include "Settings.h"
 
 #include <QByteArrayView>
@@ -234,8 +235,8 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     QCoreApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("VEXA"));
-    QCoreApplication::setApplicationName(QStringLiteral("Ziruduverur AV"));
+    QCoreApplication::setOrganizationName(QString::fromUtf8(platform::OrganizationName));
+    QCoreApplication::setApplicationName(QString::fromUtf8(platform::ApplicationName));
     try {
         return Run();
     } catch (const platform::Exception& error) {

@@ -3,6 +3,7 @@
 #include "EffDatabaseError.h"
 #include "ErrorCodes.h"
 #include "PgErrors.h"
+#include "ProgramIdentity.h"
 
 #include <cerrno>
 #include <chrono>
@@ -68,7 +69,7 @@ std::unique_ptr<PgConnection> PgConnection::TryOpen(const PgAddress& address,
     }
     add("dbname", database);
     add("connect_timeout", timeout);
-    static const std::string kApplicationName = "Ziruduverur AV";
+    static const std::string kApplicationName = platform::ApplicationName;
     static const std::string kEncoding = "UTF8";
     add("application_name", kApplicationName);
     add("client_encoding", kEncoding);

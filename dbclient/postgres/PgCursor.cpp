@@ -18,10 +18,6 @@ namespace {
 
 constexpr const char* kCursorName = "ziru_rows";
 
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
 // The table, resolved as the table listing sees it: ordinary or partitioned, visible on
 // the search path, outside the system schemas. Exact name (relname alone would cut a long
 // one to 63 bytes).
@@ -67,7 +63,7 @@ bool DecodeHex(std::string_view text, std::string& out) {
 PgCursor::PgCursor(std::unique_ptr<PgConnection> connection, const std::string& alias,
                    const std::string& table)
     : connection_(std::move(connection)),
-      where_("table " + Quoted(table) + " of alias " + Quoted(alias)) {
+      where_("table " + platform::Quoted(table) + " of alias " + platform::Quoted(alias)) {
     const PgConnection& db = *connection_;
     // One snapshot from the catalog look-ups to the last row.
     db.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", where_);

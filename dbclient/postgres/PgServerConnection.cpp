@@ -3,14 +3,11 @@
 #include "EffDatabaseError.h"
 #include "ErrorCodes.h"
 #include "PgCursor.h"
+#include "StrUtils.h"
 
 namespace dbclient::postgres {
 
 namespace {
-
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
 
 constexpr const char* kAliases = "SELECT datname FROM pg_catalog.pg_database "
                                  "WHERE datallowconn AND NOT datistemplate ORDER BY datname";
@@ -65,7 +62,7 @@ std::unique_ptr<PgConnection> PgServerConnection::OpenAlias(const std::string& a
 
 void PgServerConnection::RaiseAliasFailure(const std::string& alias,
                                            const PgConnectFailure& failure) const {
-    const std::string where = "alias " + Quoted(alias) + " on " + address_.label;
+    const std::string where = "alias " + platform::Quoted(alias) + " on " + address_.label;
     if (!failure.reachedServer) {
         throw EffDatabaseError(ffErr::ServerNotFound, where + " (" + failure.message + ")");
     }
@@ -107,7 +104,7 @@ std::vector<std::string> PgServerConnection::AliasNames() {
 
 std::vector<std::string> PgServerConnection::TableNames(const std::string& alias) {
     const std::unique_ptr<PgConnection> connection = OpenAlias(alias);
-    return Column(connection->Exec(kTables, "tables of alias " + Quoted(alias)));
+    return Column(connection->Exec(kTables, "tables of alias " + platform::Quoted(alias)));
 }
 
 std::unique_ptr<TffCursor> PgServerConnection::OpenTable(const std::string& alias,

@@ -2,15 +2,14 @@
 
 #include "EffDatabaseError.h"
 #include "ErrorCodes.h"
-#include "Settings.h"
+#include "FileSystem.h"
 #include "SqliteTypes.h"
+#include "StrUtils.h"
 
-#include <QStandardPaths>
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 namespace dbclient::sqlite {
 
@@ -19,10 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::array<std::string_view, 3> kExtensions{".db", ".sqlite", ".sqlite3"};
-
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
 
 // The client's code for an engine result code.
 std::uint16_t CodeFor(int result) {
@@ -52,7 +47,7 @@ public:
             sqlite3_close(db_);
             db_ = nullptr;
             throw EffDatabaseError(CodeFor(result),
-                                   "alias " + Quoted(alias) + " (" + message + ")");
+                                   "alias " + platform::Quoted(alias) + " (" + message + ")");
         }
         sqlite3_busy_timeout(db_, 5000);
         alias_ = alias;
@@ -107,17 +102,12 @@ std::string QuotedIdentifier(const std::string& name) {
     return result;
 }
 
-bool IsRegularFile(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 class SqliteCursor : public TffCursor {
 public:
     SqliteCursor(std::unique_ptr<Database> database, const std::string& table)
         : database_(std::move(database)), table_(table) {
-        const std::string where =
-            "table " + Quoted(table) + " of alias " + Quoted(database_->Alias());
+        const std::string where = "table " + platform::Quoted(table) + " of alias " +
+                                  platform::Quoted(database_->Alias());
         // One read transaction holds the snapshot from the count to the last record.
         database_->Execute("BEGIN", where);
         Statement exists(database_->Prepare(
@@ -223,14 +213,14 @@ public:
              it.increment(error)) {
             const fs::path& path = it->path();
             const auto rank = ExtensionRank(path);
-            if (rank < kExtensions.size() && IsRegularFile(path)) {
+            if (rank < kExtensions.size() && platform::IsRegularFile(path.string())) {
                 found.emplace_back(path.stem().string(), rank);
             }
         }
         if (error) {
             throw EffDatabaseError(ffErr::ServerNotFound, "data folder " +
-                                                              Quoted(folder_.string()) + " (" +
-                                                              error.message() + ")");
+                                                              platform::Quoted(folder_.string()) +
+                                                              " (" + error.message() + ")");
         }
         std::sort(found.begin(), found.end());
         std::vector<std::string> names;
@@ -244,7 +234,7 @@ public:
 
     std::vector<std::string> TableNames(const std::string& alias) override {
         Database database(AliasPath(alias), alias);
-        const std::string where = "alias " + Quoted(alias);
+        const std::string where = "alias " + platform::Quoted(alias);
         Statement names(database.Prepare("SELECT name FROM sqlite_schema WHERE type = 'table' AND "
                                          "name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
                                          where));
@@ -279,12 +269,12 @@ private:
             alias != "..") {
             for (std::string_view extension : kExtensions) {
                 const fs::path path = folder_ / (alias + std::string(extension));
-                if (IsRegularFile(path)) {
+                if (platform::IsRegularFile(path.string())) {
                     return path.string();
                 }
             }
         }
-        throw EffDatabaseError(ffErr::AliasNotFound, Quoted(alias));
+        throw EffDatabaseError(ffErr::AliasNotFound, platform::Quoted(alias));
     }
 
     fs::path folder_;
@@ -292,23 +282,15 @@ private:
 
 } // namespace
 
-std::string SingleUserDataFolder() {
-    const QString fallback = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                             QStringLiteral("/VEXA/Ziruduverur AV/data");
-    return platform::AppSettings()
-        ->value(QStringLiteral("SingleUser/DataFolder"), fallback)
-        .toString()
-        .toStdString();
-}
+SqliteTransport::SqliteTransport(std::string dataFolder) : dataFolder_(std::move(dataFolder)) {}
 
 std::unique_ptr<TffServerConnection> SqliteTransport::Connect(const std::string&) {
-    const std::string folder = SingleUserDataFolder();
     std::error_code error;
-    if (!fs::is_directory(folder, error)) {
+    if (!fs::is_directory(dataFolder_, error)) {
         throw EffDatabaseError(ffErr::ServerNotFound,
-                               "data folder " + Quoted(folder) + " not found");
+                               "data folder " + platform::Quoted(dataFolder_) + " not found");
     }
-    return std::make_unique<SqliteConnection>(folder);
+    return std::make_unique<SqliteConnection>(dataFolder_);
 }
 
 } // namespace dbclient::sqlite

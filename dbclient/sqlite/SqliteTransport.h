@@ -10,11 +10,12 @@ namespace dbclient::sqlite {
 // folder (*.db, *.sqlite, *.sqlite3), named by their file name without extension.
 class SqliteTransport : public TffTransport {
 public:
+    explicit SqliteTransport(std::string dataFolder);
     // A missing data folder is a server that cannot be reached.
     std::unique_ptr<TffServerConnection> Connect(const std::string& serverName) override;
-};
 
-// The data folder of the settings, or the default one in the user's data folder.
-std::string SingleUserDataFolder();
+private:
+    std::string dataFolder_;
+};
 
 } // namespace dbclient::sqlite

@@ -53,13 +53,9 @@ TEST_F(ExportWindow, DesignTimeLayout) {
     EXPECT_FALSE(form.ComboBoxTables->isEditable());
     EXPECT_EQ(form.bExporter->nextInFocusChain(), form.cboAlias);
     EXPECT_EQ(form.cboAlias->nextInFocusChain(), form.ComboBoxTables);
-    EXPECT_FALSE(form.RichEdit.Visible);
-    EXPECT_FALSE(form.RichEdit.WordWrap);
     EXPECT_FALSE(form.RichEdit.PlainText);
     EXPECT_EQ(form.ffCommsEngine->CommsEngineName(), "ffCommsEngine");
-    EXPECT_TRUE(form.ffCommsEngine->IsDefault);
     EXPECT_EQ(form.ffSession->SessionName(), "ffSession");
-    EXPECT_TRUE(form.ffSession->IsDefault);
     EXPECT_EQ(form.TableFF->SessionName(), "ffSession");
     EXPECT_EQ(form.TableFF->DatabaseName(), "");
     EXPECT_EQ(form.TableFF->TableName(), "");

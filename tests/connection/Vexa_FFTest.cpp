@@ -3,7 +3,6 @@
 #include "EffDatabaseError.h"
 #include "ErrorCodes.h"
 #include "Exception.h"
-#include "Settings.h"
 #include "TestSupport.h"
 #include "TffCommsEngine.h"
 #include "TffSession.h"
@@ -34,15 +33,12 @@ class ConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(data_.Path());
-        platform::AppSettings()->setValue(QStringLiteral("SingleUser/DataFolder"),
-                                          QString::fromStdString(data_.Path().string()));
+        engine_.SetSingleUserDataFolder(DataFolder());
         // An empty server name must not reach a server that happens to run on this machine.
         ::setenv("PGHOST", "/nonexistent-socket-dir", 1);
     }
-    void TearDown() override {
-        platform::AppSettings()->remove(QStringLiteral("SingleUser/DataFolder"));
-        ::unsetenv("PGHOST");
-    }
+    void TearDown() override { ::unsetenv("PGHOST"); }
+    std::string DataFolder() const { return data_.Path().string(); }
 
     TempDir data_;
     TempDir dir_;
@@ -108,6 +104,7 @@ TEST_F(ConnectionTest, ThirdCandidateIsReadFromTheWinFolder) {
         WriteFile(root / "A.win/B.win/exec/ffserver.in", "127.0.0.1:1");
         testsupport::ScopedCurrentDir cwd(root.Path() / c.currentDir);
         TffCommsEngine engine;
+        engine.SetSingleUserDataFolder(DataFolder());
         TffSession session(engine);
         EXPECT_TRUE(ConnectServer(engine, session, false)) << c.currentDir;
         EXPECT_EQ(engine.ServerName(), "SOLO") << c.currentDir;
@@ -175,6 +172,7 @@ TEST_F(ConnectionTest, FirstLineChoosesTransportAndServerName) {
     for (const auto& c : cases) {
         WriteFile(dir_ / "ffserver.in", c.content);
         TffCommsEngine engine;
+        engine.SetSingleUserDataFolder(DataFolder());
         TffSession session(engine);
         const bool connected = StartSession(engine, session, dir_ / "ffserver.in", false);
         EXPECT_EQ(engine.ServerName(), c.serverName) << c.content;
@@ -252,6 +250,7 @@ TEST_F(ConnectionTest, StateAfterEachOutcome) {
             // Connected.
             WriteFile(dir_ / "ffserver.in", "SOLO\r\n");
             TffCommsEngine engine;
+            engine.SetSingleUserDataFolder(DataFolder());
             TffSession session(engine);
             ModalDriver driver;
             EXPECT_TRUE(StartSession(engine, session, dir_ / "ffserver.in", show));
@@ -261,10 +260,9 @@ TEST_F(ConnectionTest, StateAfterEachOutcome) {
         }
         {
             // The session fails (no data folder): the comms engine stays active.
-            platform::AppSettings()->setValue(QStringLiteral("SingleUser/DataFolder"),
-                                              QString::fromStdString(dir_ / "no-such-folder"));
             WriteFile(dir_ / "ffserver.in", "SOLO\r\n");
             TffCommsEngine engine;
+            engine.SetSingleUserDataFolder(dir_ / "no-such-folder");
             TffSession session(engine);
             ModalDriver driver;
             if (show) {
@@ -278,8 +276,6 @@ TEST_F(ConnectionTest, StateAfterEachOutcome) {
                 ASSERT_EQ(driver.Texts().size(), 1u);
                 EXPECT_EQ(driver.Texts()[0], connection::messages::ServerNotFound("SOLO"));
             }
-            platform::AppSettings()->setValue(QStringLiteral("SingleUser/DataFolder"),
-                                              QString::fromStdString(data_.Path().string()));
         }
         {
             // Missing file: nothing touched, even an active engine.

@@ -24,7 +24,7 @@ namespace {
 
 class SqliteEngineTest : public ::testing::Test {
 protected:
-    void SetUp() override { testsupport::SetDataFolder(data_.Path().string()); }
+    void SetUp() override { engine_.SetSingleUserDataFolder(data_.Path().string()); }
 
     std::string Db(const std::string& file) const { return data_ / file; }
 
@@ -74,7 +74,7 @@ TEST_F(SqliteEngineTest, AliasListingDeactivatesOnlyWhatItActivated) {
 }
 
 TEST_F(SqliteEngineTest, MissingDataFolderIsAServerThatCannotBeReached) {
-    testsupport::SetDataFolder(data_ / "gone");
+    engine_.SetSingleUserDataFolder(data_ / "gone");
     platform::TStringList list;
     EXPECT_EQ(testsupport::ErrorCodeOf([&] { session_.GetAliasNames(list); }),
               dbclient::ffErr::ServerNotFound);

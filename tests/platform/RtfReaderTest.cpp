@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         RtfCase{"NotRtfWord", R"({\rtfgarbage here})", std::nullopt},
         RtfCase{"NotRtfAtAll", "plain text", std::nullopt},
         RtfCase{"SignatureIsCaseSensitive", R"({\RTF1 a})", std::nullopt}),
-    [](const testing::TestParamInfo<RtfCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RtfCase>& test) { return std::string(test.param.name); });
 
 TEST(RtfReader, ReusesTheCallersBuffer) {
     std::string text = "left over from before";

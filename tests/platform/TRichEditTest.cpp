@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "{\\rtf1" + std::string(300, '{') + "x\r\ny",
                   {"{\\rtf1" + std::string(300, '{') + "x", "y"}},
         LinesCase{"RtfSignatureOnlyAtStart", " {\\rtf1 a}", {" {\\rtf1 a}"}}),
-    [](const testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LinesCase>& test) { return std::string(test.param.name); });
 
 struct CutCase {
     const char* name;
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"MultiByteOnly", Repeat("\u20ac", 5000), Repeat("\u20ac", 4096)},
         CutCase{"InvalidBytesCountOne", std::string(5000, '\xff'), std::string(4096, '\xff')},
         CutCase{"TruncatedSequenceCountsOne", kA4095 + "\xe2\x82" + "c", kA4095 + "\xe2"}),
-    [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CutCase>& test) { return std::string(test.param.name); });
 
 TEST(RichEdit, LongRtfParagraphIsCutLikePlainText) {
     EXPECT_EQ(Load("{\\rtf1 " + Repeat("\\'e9", 5000) + "\\par x}"),

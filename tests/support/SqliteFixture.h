@@ -7,7 +7,7 @@ namespace testsupport {
 // Runs SQL on an SQLite file, creating it when needed; raises on any error.
 void ExecSql(const std::string& databasePath, const std::string& sql);
 
-// Points the single-user engine at `folder` for the rest of the test process.
+// Sets the data folder setting, which the export window hands to its single-user engine.
 void SetDataFolder(const std::string& folder);
 
 } // namespace testsupport

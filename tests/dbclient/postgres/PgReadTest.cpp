@@ -156,7 +156,6 @@ TEST_F(PgReadTest, EveryTypeGivesItsFieldClassAndValueText) {
 
 TEST_F(PgReadTest, TheSameDataGivesTheSameValueTextsAsTheSingleUserEngine) {
     testsupport::TempDir data;
-    testsupport::SetDataFolder(data.Path().string());
     testsupport::ExecSql(
         data / "fixture.db",
         "CREATE TABLE t (i INTEGER, s VARCHAR(20), d DATE, dt0 DATETIME, dt1 DATETIME, "
@@ -199,6 +198,7 @@ TEST_F(PgReadTest, TheSameDataGivesTheSameValueTextsAsTheSingleUserEngine) {
     };
     TffCommsEngine soloEngine;
     soloEngine.SetServerName("SOLO");
+    soloEngine.SetSingleUserDataFolder(data.Path().string());
     TffSession solo(soloEngine);
     const auto fromSqlite = read(solo, "fixture");
     const auto fromPostgres = read(session_, db.Name());

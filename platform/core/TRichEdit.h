@@ -11,12 +11,12 @@ namespace platform {
 // Bytes that begin with "{\rtf" are read as rich text (its text, not its markup); anything
 // else, or rich text that cannot be read, as plain text. CR LF, a lone CR or a lone LF ends a
 // line; a last empty line is not counted; a line yields at most MaxLineLength characters.
+// Lines are never wrapped: one line per paragraph.
 class TRichEdit {
 public:
     static constexpr std::size_t MaxLineLength = 4096;
 
-    bool Visible = false;
-    bool WordWrap = false;
+    // When set, rich text too is read as plain text, its bytes as they are.
     bool PlainText = false;
 
     // Replaces everything the control held.

@@ -82,6 +82,35 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
     return true;
 }
 
+void AppendInteger(std::string& out, std::int64_t value, int minDigits) {
+    // Filled from the end, then appended at once.
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* p = end;
+    std::uint64_t rest =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    do {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    while (end - p < minDigits && p > digits + 1) {
+        *--p = '0';
+    }
+    if (value < 0) {
+        *--p = '-';
+    }
+    out.append(p, end);
+}
+
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted.append(text);
+    quoted += '"';
+    return quoted;
+}
+
 std::string_view Trim(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();

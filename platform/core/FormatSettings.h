@@ -1,24 +1,14 @@
 #pragma once
 
+#include "DateUtils.h"
+
+#include <cstddef>
 #include <locale.h>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace platform {
-
-// A calendar date and time of day, as the data-set layer hands them over.
-struct TDateTimeParts {
-    int year = 1899;
-    int month = 12;
-    int day = 30;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int millisecond = 0;
-
-    bool HasTimeOfDay() const { return hour != 0 || minute != 0 || second != 0; }
-};
 
 // The process-wide format settings. The date formats use the class library's pattern
 // language ("yyyy-mm-dd", "/" for the date separator); the long time format and the decimal
@@ -65,6 +55,18 @@ public:
 
 private:
     std::string Strftime(const char* pattern, const TDateTimeParts& value) const;
+    // A quoted piece of a pattern starting at `at`, appended without its quotes; answers where
+    // the pattern goes on.
+    static std::size_t AppendQuoted(std::string& out, std::string_view pattern, std::size_t at);
+    // One field of a pattern: `count` times the (lower-case) `letter`; false when the letter
+    // is no field.
+    bool AppendField(std::string& out, char letter, std::size_t count, bool afterHour,
+                     const TDateTimeParts& value) const;
+    // The plain notation of a value from 1E-5 up to 15 digits before the point, when it reads
+    // back with at most fifteen significant digits; false otherwise.
+    bool AppendShortestFixed(std::string& out, double value) const;
+    // The value rounded to fifteen significant digits, in plain or exponent notation.
+    void AppendFifteenDigits(std::string& out, double value) const;
 
     std::string timePattern_ = "%H:%M:%S";
     std::shared_ptr<__locale_struct> locale_;

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "MessageDlg.h"
+
 #include <QObject>
 #include <QPointer>
 #include <exception>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 
 class QDialog;
 class QWidget;
 
 namespace platform {
-
-// Modal results, as the message dialogs and modal windows return them.
-enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 // The application object: title, main window, the message loop and its end, and the one
 // place where an exception escaping an event handler is shown.
@@ -20,7 +21,8 @@ class Application : public QObject {
 public:
     static Application& Instance();
 
-    // Prepares a run: no main window, not terminating. Called once per run (and by tests).
+    // Prepares a run: no main window, not terminating, and the message dialogs of MessageDlg
+    // installed. Called once per run (and by tests).
     void Initialize();
 
     const std::string& Title() const { return title_; }
@@ -75,11 +77,20 @@ inline Application& App() {
     return Application::Instance();
 }
 
-// Places a window in the middle of the screen it is on.
-void CenterOnScreen(QWidget* window);
-
-// The windows are laid out for an 8-point "MS Sans Serif"; where that font is missing, the
-// closest narrow sans-serif font stands in, so that texts keep to their places.
-void UseDialogFont(QWidget* window);
+// Connects a signal to an event handler of `receiver`, entered through the application's
+// guard. The handler takes the sender first, then as many of the signal's leading arguments
+// as it declares:
+//   ConnectGuarded(bExporter, &QPushButton::clicked, this, &TFormExport::bExporterClick);
+//   ConnectGuarded(RPPreview, &TRPPreview::OnProgressUpdate, this,
+//                  &TRPStandardPreview::RPPreviewProgressUpdate); // (QObject*, int)
+// The connection ends with the sender or the receiver.
+template <class Sender, class Signal, class Receiver, class Handled, class... Args>
+QMetaObject::Connection ConnectGuarded(Sender* sender, Signal signal, Receiver* receiver,
+                                       void (Handled::*handler)(QObject*, Args...)) {
+    static_assert(std::is_base_of_v<Handled, Receiver>, "the handler must be the receiver's");
+    return QObject::connect(sender, signal, receiver, [sender, receiver, handler](Args... args) {
+        App().Guard([&] { (receiver->*handler)(sender, args...); });
+    });
+}
 
 } // namespace platform

@@ -5,12 +5,22 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
-#include <QFont>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 namespace platform {
+
+namespace {
+
+// The dialog behind MessageDlg: captioned by its kind, the custom kind by the title.
+int ShowMessageForm(const std::string& text, TMsgDlgType type,
+                    std::initializer_list<TMsgDlgBtn> buttons) {
+    const TMessageKind kind = MessageKind(type, App().Title());
+    TMessageForm form(kind.caption, kind.icon, text, buttons);
+    return App().ShowModal(&form);
+}
+
+} // namespace
 
 Application& Application::Instance() {
     static Application* instance = new Application; // lives as long as the process
@@ -20,6 +30,7 @@ Application& Application::Instance() {
 void Application::Initialize() {
     mainForm_ = nullptr;
     terminated_ = false;
+    SetMessageDlgFunction(&ShowMessageForm);
     // Closing the main window ends the run through Terminate, not through Qt's own rule.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }
@@ -94,26 +105,6 @@ void Application::ShowExceptionNoThrow(const std::exception& error) noexcept {
     } catch (...) {
         // Nothing is left that could show it.
     }
-}
-
-void UseDialogFont(QWidget* window) {
-    QFont font = window->font();
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
-                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-    font.setPointSize(8);
-    window->setFont(font);
-}
-
-void CenterOnScreen(QWidget* window) {
-    QScreen* screen =
-        window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return;
-    }
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
 }
 
 } // namespace platform

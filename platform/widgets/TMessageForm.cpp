@@ -1,6 +1,6 @@
 #include "TMessageForm.h"
 
-#include "Application.h"
+#include "WindowLayout.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -145,37 +145,20 @@ void TMessageForm::showEvent(QShowEvent* event) {
     CenterOnScreen(this);
 }
 
-int MessageDlg(const std::string& text, TMsgDlgType type,
-               std::initializer_list<TMsgDlgBtn> buttons) {
-    std::string caption;
-    TMessageForm::Icon icon = TMessageForm::Icon::None;
+TMessageKind MessageKind(TMsgDlgType type, const std::string& customCaption) {
     switch (type) {
     case TMsgDlgType::mtWarning:
-        caption = "Avertissement";
-        icon = TMessageForm::Icon::Warning;
-        break;
+        return {"Avertissement", TMessageForm::Icon::Warning};
     case TMsgDlgType::mtError:
-        caption = "Erreur";
-        icon = TMessageForm::Icon::Stop;
-        break;
+        return {"Erreur", TMessageForm::Icon::Stop};
     case TMsgDlgType::mtInformation:
-        caption = "Information";
-        icon = TMessageForm::Icon::Information;
-        break;
+        return {"Information", TMessageForm::Icon::Information};
     case TMsgDlgType::mtConfirmation:
-        caption = "Confirmation";
-        icon = TMessageForm::Icon::Question;
-        break;
+        return {"Confirmation", TMessageForm::Icon::Question};
     case TMsgDlgType::mtCustom:
-        caption = App().Title();
         break;
     }
-    TMessageForm form(caption, icon, text, buttons);
-    return App().ShowModal(&form);
-}
-
-void ShowMessage(const std::string& text) {
-    MessageDlg(text, TMsgDlgType::mtCustom, {TMsgDlgBtn::mbOK});
+    return {customCaption, TMessageForm::Icon::None};
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageDlg.h"
+
 #include <QDialog>
 #include <initializer_list>
 #include <string>
@@ -9,9 +11,6 @@ class QLabel;
 class QPushButton;
 
 namespace platform {
-
-enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
 
 // A modal message window: caption, icon, the text (each CR shown as a line break) and a row
 // of buttons. The first button takes Enter; Cancel, else No, else OK takes Esc; the close box
@@ -43,11 +42,12 @@ private:
 // The text as a widget shows it: every CR (or CR LF) becomes a line break.
 QString DisplayText(const std::string& text);
 
-// The message dialog of the given kind, with its French caption; returns the modal result.
-int MessageDlg(const std::string& text, TMsgDlgType type,
-               std::initializer_list<TMsgDlgBtn> buttons);
-
-// The plain message box: no icon, the application title as caption, one "OK".
-void ShowMessage(const std::string& text);
+// The French caption and the icon of a message dialog's kind; the custom kind has no icon and
+// takes `customCaption`.
+struct TMessageKind {
+    std::string caption;
+    TMessageForm::Icon icon;
+};
+TMessageKind MessageKind(TMsgDlgType type, const std::string& customCaption);
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "FormatSettings.h"
 
+#include "StrUtils.h"
+
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -25,23 +27,6 @@ std::shared_ptr<__locale_struct> EnvironmentLocale() {
                     ::freelocale(l);
                 }
             }};
-}
-
-// Appends a non-negative number with at least `width` digits.
-void AppendNumber(std::string& out, int value, int width) {
-    // Filled from the end, then appended at once.
-    char digits[16];
-    char* end = digits + sizeof digits;
-    char* p = end;
-    unsigned rest = value < 0 ? 0u : static_cast<unsigned>(value);
-    do {
-        *--p = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0 && p > digits);
-    while (end - p < width && p > digits) {
-        *--p = '0';
-    }
-    out.append(p, end);
 }
 
 std::tm ToTm(const TDateTimeParts& value) {
@@ -227,18 +212,67 @@ void TFormatSettings::AppendDateTime(std::string& out, const TDateTimeParts& val
     }
 }
 
+std::size_t TFormatSettings::AppendQuoted(std::string& out, std::string_view pattern,
+                                          std::size_t at) {
+    const char quote = pattern[at];
+    const std::size_t end = pattern.find(quote, at + 1);
+    const std::size_t stop = end == std::string_view::npos ? pattern.size() : end;
+    out.append(pattern.substr(at + 1, stop - at - 1));
+    return stop == pattern.size() ? stop : stop + 1;
+}
+
+bool TFormatSettings::AppendField(std::string& out, char letter, std::size_t count, bool afterHour,
+                                  const TDateTimeParts& value) const {
+    const int width = count >= 2 ? 2 : 1;
+    switch (letter) {
+    case 'y':
+        if (count <= 2) {
+            AppendInteger(out, value.year % 100, 2);
+        } else {
+            AppendInteger(out, value.year, 4);
+        }
+        return true;
+    case 'm':
+        if (afterHour) {
+            AppendInteger(out, value.minute, width);
+        } else if (count <= 2) {
+            AppendInteger(out, value.month, width);
+        } else {
+            out += Strftime(count == 3 ? "%b" : "%B", value);
+        }
+        return true;
+    case 'd':
+        if (count <= 2) {
+            AppendInteger(out, value.day, width);
+        } else {
+            out += Strftime(count == 3 ? "%a" : "%A", value);
+        }
+        return true;
+    case 'h':
+        AppendInteger(out, value.hour, width);
+        return true;
+    case 'n':
+        AppendInteger(out, value.minute, width);
+        return true;
+    case 's':
+        AppendInteger(out, value.second, width);
+        return true;
+    case 'z':
+        AppendInteger(out, value.millisecond, count < 3 ? 1 : 3);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TFormatSettings::AppendPattern(std::string& out, std::string_view pattern,
                                     const TDateTimeParts& value) const {
     bool lastWasHour = false;
     std::size_t i = 0;
     while (i < pattern.size()) {
         const char c = pattern[i];
-        const char lower = static_cast<char>(c | 0x20);
         if (c == '"' || c == '\'') {
-            const std::size_t end = pattern.find(c, i + 1);
-            const std::size_t stop = end == std::string_view::npos ? pattern.size() : end;
-            out.append(pattern.substr(i + 1, stop - i - 1));
-            i = stop == pattern.size() ? stop : stop + 1;
+            i = AppendQuoted(out, pattern, i);
             continue;
         }
         if (c == '/') {
@@ -246,50 +280,15 @@ void TFormatSettings::AppendPattern(std::string& out, std::string_view pattern,
             ++i;
             continue;
         }
+        // A run of one letter, either case, is one field ("mm" after an hour is minutes).
+        const char lower = static_cast<char>(c | 0x20);
         std::size_t n = 0;
         if (lower >= 'a' && lower <= 'z') {
             while (i + n < pattern.size() && (pattern[i + n] | 0x20) == lower) {
                 ++n;
             }
         }
-        const int width = n >= 2 ? 2 : 1;
-        switch (n == 0 ? '\0' : lower) {
-        case 'y':
-            if (n <= 2) {
-                AppendNumber(out, value.year % 100, 2);
-            } else {
-                AppendNumber(out, value.year, 4);
-            }
-            break;
-        case 'm':
-            if (lastWasHour) {
-                AppendNumber(out, value.minute, width);
-            } else if (n <= 2) {
-                AppendNumber(out, value.month, width);
-            } else {
-                out += Strftime(n == 3 ? "%b" : "%B", value);
-            }
-            break;
-        case 'd':
-            if (n <= 2) {
-                AppendNumber(out, value.day, width);
-            } else {
-                out += Strftime(n == 3 ? "%a" : "%A", value);
-            }
-            break;
-        case 'h':
-            AppendNumber(out, value.hour, width);
-            break;
-        case 'n':
-            AppendNumber(out, value.minute, width);
-            break;
-        case 's':
-            AppendNumber(out, value.second, width);
-            break;
-        case 'z':
-            AppendNumber(out, value.millisecond, n < 3 ? 1 : 3);
-            break;
-        default:
+        if (n == 0 || !AppendField(out, lower, n, lastWasHour, value)) {
             out += c;
             i += 1;
             lastWasHour = false;
@@ -313,39 +312,63 @@ void TFormatSettings::AppendFloat(std::string& out, double value) const {
         out += '0';
         return;
     }
+    if (!AppendShortestFixed(out, value)) {
+        AppendFifteenDigits(out, value);
+    }
+}
+
+bool TFormatSettings::AppendShortestFixed(std::string& out, double value) const {
     // Most values of a table print in plain notation: the shortest fixed form that reads back
     // as the same value is the answer whenever it has at most fifteen significant digits.
     const double magnitude = std::fabs(value);
-    if (magnitude >= 1e-5 && magnitude < 1e15) {
-        char fixed[48];
-        const auto written =
-            std::to_chars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed);
-        if (written.ec == std::errc()) {
-            std::size_t significant = 0;
-            bool leading = true;
-            for (const char* q = fixed; q < written.ptr; ++q) {
-                if (*q >= '1' && *q <= '9') {
-                    leading = false;
-                }
-                if (*q >= '0' && *q <= '9' && !leading) {
-                    ++significant;
-                }
-            }
-            if (significant <= 15) {
-                const std::string_view text(fixed, static_cast<std::size_t>(written.ptr - fixed));
-                const std::size_t point = text.find('.');
-                out.append(text.substr(0, point));
-                if (point != std::string_view::npos) {
-                    out += DecimalSeparator;
-                    out.append(text.substr(point + 1));
-                }
-                return;
-            }
+    if (magnitude < 1e-5 || magnitude >= 1e15) {
+        return false;
+    }
+    char fixed[48];
+    const auto written =
+        std::to_chars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed);
+    if (written.ec != std::errc()) {
+        return false;
+    }
+    std::size_t significant = 0;
+    bool leading = true;
+    for (const char* q = fixed; q < written.ptr; ++q) {
+        if (*q >= '1' && *q <= '9') {
+            leading = false;
+        }
+        if (*q >= '0' && *q <= '9' && !leading) {
+            ++significant;
         }
     }
-    // Fifteen significant digits, rounded once: d.dddddddddddddde[+-]x. The shortest form
-    // that reads back as the same value is the same digits whenever it has at most fifteen,
-    // and is much cheaper to make.
+    if (significant > 15) {
+        return false;
+    }
+    const std::string_view text(fixed, static_cast<std::size_t>(written.ptr - fixed));
+    const std::size_t point = text.find('.');
+    out.append(text.substr(0, point));
+    if (point != std::string_view::npos) {
+        out += DecimalSeparator;
+        out.append(text.substr(point + 1));
+    }
+    return true;
+}
+
+namespace {
+
+// A value rounded once to at most fifteen significant digits: its sign, its digits without
+// trailing zeros, and the power of ten of the first digit.
+struct TFifteenDigits {
+    bool negative = false;
+    char digits[20] = {};
+    std::size_t count = 0;
+    int exponent = 0;
+
+    std::string_view Digits() const { return {digits, count}; }
+};
+
+TFifteenDigits FifteenDigits(double value) {
+    // d.dddddddddddddde[+-]x. The shortest form that reads back as the same value is the same
+    // digits whenever it has at most fifteen, and is much cheaper to make.
     char buffer[40];
     auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
@@ -357,35 +380,44 @@ void TFormatSettings::AppendFloat(std::string& out, double value) const {
         result =
             std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
     }
+    TFifteenDigits number;
     const char* p = buffer;
     if (*p == '-') {
-        out += '-';
+        number.negative = true;
         ++p;
     }
-    char digits[20];
-    std::size_t count = 0;
     for (; *p != 'e'; ++p) {
         if (*p != '.') {
-            digits[count++] = *p;
+            number.digits[number.count++] = *p;
         }
     }
-    while (count > 1 && digits[count - 1] == '0') {
-        --count;
+    while (number.count > 1 && number.digits[number.count - 1] == '0') {
+        --number.count;
     }
-    int exponent = 0;
     const char* e = p + 1;
     if (*e == '+') {
         ++e;
     }
-    std::from_chars(e, result.ptr, exponent);
+    std::from_chars(e, result.ptr, number.exponent);
+    return number;
+}
 
-    const std::string_view kept(digits, count);
+} // namespace
+
+void TFormatSettings::AppendFifteenDigits(std::string& out, double value) const {
+    const TFifteenDigits number = FifteenDigits(value);
+    if (number.negative) {
+        out += '-';
+    }
+    const std::string_view kept = number.Digits();
+    const int exponent = number.exponent;
     if (exponent >= -5 && exponent < 15) {
+        // Plain notation.
         if (exponent >= 0) {
             const auto whole = static_cast<std::size_t>(exponent) + 1;
-            if (count <= whole) {
+            if (kept.size() <= whole) {
                 out.append(kept);
-                out.append(whole - count, '0');
+                out.append(whole - kept.size(), '0');
             } else {
                 out.append(kept.substr(0, whole));
                 out += DecimalSeparator;
@@ -400,14 +432,12 @@ void TFormatSettings::AppendFloat(std::string& out, double value) const {
         return;
     }
     out += kept.front();
-    if (count > 1) {
+    if (kept.size() > 1) {
         out += DecimalSeparator;
         out.append(kept.substr(1));
     }
     out += 'E';
-    char exponentText[8];
-    const auto written = std::to_chars(exponentText, exponentText + sizeof exponentText, exponent);
-    out.append(exponentText, written.ptr);
+    AppendInteger(out, exponent);
 }
 
 void TFormatSettings::AppendDecimal(std::string& out, std::string_view plainDecimal) const {

@@ -6,6 +6,9 @@ namespace platform {
 
 // True when the path names something that is not a directory (links followed).
 bool FileExists(const std::string& path);
+// True when the path names a regular file (links followed): no directory, device, pipe or
+// socket, which a reader could block on.
+bool IsRegularFile(const std::string& path);
 
 // The current directory as a full path, without a trailing "/" except at the root.
 std::string GetCurrentDir();

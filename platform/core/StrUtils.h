@@ -21,6 +21,13 @@ std::string AsciiUpperCase(std::string_view text);
 // Equal ignoring the case of ASCII letters.
 bool SameTextAscii(std::string_view a, std::string_view b);
 
+// Appends a whole number in decimal: "-" before a negative one, then at least `minDigits`
+// digits, zeros in front.
+void AppendInteger(std::string& out, std::int64_t value, int minDigits = 1);
+
+// The text between double quotes, as messages name a file, an alias or a table.
+std::string Quoted(std::string_view text);
+
 // Without the leading and trailing bytes of code 0 to 32.
 std::string_view Trim(std::string_view text);
 

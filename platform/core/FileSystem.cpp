@@ -3,15 +3,34 @@
 #include "Exception.h"
 
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace platform {
 
-bool FileExists(const std::string& path) {
+namespace {
+
+// The type bits of what the path names, links followed; nothing when it names nothing.
+std::optional<mode_t> FileType(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return info.st_mode & S_IFMT;
+}
+
+} // namespace
+
+bool FileExists(const std::string& path) {
+    const auto type = FileType(path);
+    return type && *type != S_IFDIR;
+}
+
+bool IsRegularFile(const std::string& path) {
+    const auto type = FileType(path);
+    return type && *type == S_IFREG;
 }
 
 std::string GetCurrentDir() {
