@@ -35,7 +35,7 @@
 TFormExport* FormExport = nullptr;
 
 const QString TFormExport::CaptionExport = QStringLiteral("Exporter");
-const QString TFormExport::CaptionStop = QStringLiteral("Arr\u00eater");
+const QString TFormExport::CaptionStop = QStringLiteral("Arrêter");
 
 // The pictures live in a static library: their registration must be pulled in by hand.
 static void InitFormsResources() {
@@ -192,7 +192,7 @@ void TFormExport::bExporterClick(QObject*) {
         return;
     }
     if (ComboBoxTables->currentIndex() < 0) {
-        platform::ShowMessage("Il faut d'abord choisir une table \xC3\xA0 exporter");
+        platform::ShowMessage("Il faut d'abord choisir une table à exporter");
         return;
     }
     bExporter->setText(CaptionStop);
@@ -212,9 +212,7 @@ void TFormExport::ExportTable() {
     const std::string path = platform::ExecutableFolder() + TableFF->TableName() + ".txt";
     if (platform::FileExists(path)) {
         const int answer =
-            platform::MessageDlg("Le fichier " + path +
-                                     " existe d\xC3\xA9j\xC3\xA0.\rVoulez-vous l'\xC3\xA9"
-                                     "craser ?",
+            platform::MessageDlg("Le fichier " + path + " existe déjà.\rVoulez-vous l'écraser ?",
                                  platform::TMsgDlgType::mtConfirmation,
                                  {platform::TMsgDlgBtn::mbYes, platform::TMsgDlgBtn::mbNo});
         if (answer == platform::mrNo) {

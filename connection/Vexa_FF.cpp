@@ -19,10 +19,9 @@ constexpr const char* kConfigFile = "ffserver.in";
 constexpr const char* kExecConfigFile = "../exec/ffserver.in";
 
 const std::string kSupportTail = "\rVeuillez appeler chez VEXA Informatique avant de poursuivre."
-                                 "\rT\xC3\xA9l\xC3\xA9phone : (555) 555-0142 / (555) 555-0187";
+                                 "\rTéléphone : (555) 555-0142 / (555) 555-0187";
 
-const std::string kServerPrefix = "Le serveur de bases de donn\xC3\xA9"
-                                  "es :";
+const std::string kServerPrefix = "Le serveur de bases de données :";
 
 void ShowError(const std::string& text, bool show) {
     if (show) {
@@ -47,9 +46,8 @@ std::string WrongVersion(const std::string& serverName) {
 }
 
 std::string Unexpected(unsigned errorCode, const std::string& clientText) {
-    return "Erreur Ind\xC3\xA9termin\xC3\xA9"
-           "e (StartSession) :" +
-           std::to_string(errorCode) + "\r" + clientText + kSupportTail;
+    return "Erreur Indéterminée (StartSession) :" + std::to_string(errorCode) + "\r" + clientText +
+           kSupportTail;
 }
 
 std::string ForConnectError(std::uint16_t errorCode, const std::string& serverName) {

@@ -112,7 +112,7 @@ TEST_F(ExportRun, ValueTextsAndMemoLines) {
          "'{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 "
          "Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0 Bonjour "
          "\\b monde\\b0\\par  Ligne \\''e9t\\''e9\\par}'",
-         "M|\r\nBonjour monde#13#10Ligne \xC3\xA9t\xC3\xA9|\r\n"},
+         "M|\r\nBonjour monde#13#10Ligne été|\r\n"},
         {"LongMemoLine", "M TEXT", "printf('%.5000c', 'x')",
          "M|\r\n" + std::string(4096, 'x') + "|\r\n"},
         {"PipeInString", "S VARCHAR(10), N INTEGER", "'a|b', 1", "S|N|\r\na|b|1|\r\n"},
@@ -128,7 +128,7 @@ TEST_F(ExportRun, ValueTextsAndMemoLines) {
         {"StringUpToNul", "S VARCHAR(10), R BYTES", "CAST(x'61006263' AS TEXT), x'610062'",
          std::string("S|R|\r\na|a\0b|\r\n", 14)},
         {"NoDeclaredType", "V, W", "12, 'text'", "V|W|\r\n12|text|\r\n"},
-        {"Accents", "Nom VARCHAR(20)", "'Lef\xC3\xA8vre'", "Nom|\r\nLef\xC3\xA8vre|\r\n"},
+        {"Accents", "Nom VARCHAR(20)", "'Lefèvre'", "Nom|\r\nLefèvre|\r\n"},
     };
     std::string sql;
     for (const auto& c : cases) {
@@ -215,7 +215,7 @@ TEST_F(ExportRun, NoTableChosen) {
     driver.Expect(testsupport::PressButton(QStringLiteral("OK")));
     form_->bExporter->click();
     ASSERT_EQ(driver.Texts().size(), 1u);
-    EXPECT_EQ(driver.Texts()[0], "Il faut d'abord choisir une table \xC3\xA0 exporter");
+    EXPECT_EQ(driver.Texts()[0], "Il faut d'abord choisir une table à exporter");
     EXPECT_EQ(driver.Seen()[0], "platform::TMessageForm: Ziruduverur AV");
     EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
     EXPECT_FALSE(platform::FileExists(OutputPath(TableName())));
@@ -231,9 +231,7 @@ TEST_F(ExportRun, ExistingFileIsOverwrittenOnlyWhenTheAnswerIsNotNo) {
     ExecSql(Alias("Run"), Records(3, table));
     CreateWindow();
     const std::string path = OutputPath(table);
-    const std::string question = "Le fichier " + path +
-                                 " existe d\xC3\xA9j\xC3\xA0.\rVoulez-vous l'\xC3\xA9"
-                                 "craser ?";
+    const std::string question = "Le fichier " + path + " existe déjà.\rVoulez-vous l'écraser ?";
     const struct {
         const char* what;
         ModalDriver::Action answer;

@@ -81,19 +81,14 @@ TEST_F(ExportWindow, CreateConnectsSetsDateFormatsAndListsAliasesInServerOrder) 
 TEST_F(ExportWindow, SecurityTablesAreLeftOut) {
     ExecSql(Alias("A"),
             "CREATE TABLE Clients(a); CREATE TABLE securite(a); CREATE TABLE Archive_Securite_2(a);"
-            "CREATE TABLE XSECURITEX(a); CREATE TABLE \"S\xC3\xA9"
-            "curit\xC3\xA9\"(a);"
-            "CREATE TABLE \"S\xC3\x89"
-            "CURIT\xC3\x89\"(a); CREATE TABLE SECURIT(a);");
+            "CREATE TABLE XSECURITEX(a); CREATE TABLE \"Sécurité\"(a);"
+            "CREATE TABLE \"SÉCURITÉ\"(a); CREATE TABLE SECURIT(a);");
     ExecSql(Alias("B"), "PRAGMA user_version = 1");
     ExecSql(Alias("C"), "CREATE TABLE Securite_Acces(a); CREATE TABLE MotsSECURITE(a);");
     CreateWindow();
     Choose(form_->cboAlias, "A");
-    EXPECT_EQ(Items(form_->ComboBoxTables), (Strings{"Clients", "SECURIT",
-                                                     "S\xC3\x89"
-                                                     "CURIT\xC3\x89",
-                                                     "S\xC3\xA9"
-                                                     "curit\xC3\xA9"}));
+    EXPECT_EQ(Items(form_->ComboBoxTables),
+              (Strings{"Clients", "SECURIT", "SÉCURITÉ", "Sécurité"}));
     EXPECT_EQ(form_->ComboBoxTables->currentIndex(), -1);
     for (const char* alias : {"B", "C"}) {
         Choose(form_->cboAlias, alias);

@@ -102,12 +102,11 @@ TEST_F(PgExport, AliasesAreTheServersDatabasesAndTablesLeaveOutTheSecurityOnes) 
     if (!ready_) {
         return;
     }
-    pgtest::ScratchDatabase sales(Server(), Unique("ziru Ventes \xC3\xA9t\xC3\xA9"));
-    pgtest::ScratchDatabase guarded(Server(), Unique("ziru Gard\xC3\xA9"));
+    pgtest::ScratchDatabase sales(Server(), Unique("ziru Ventes été"));
+    pgtest::ScratchDatabase guarded(Server(), Unique("ziru Gardé"));
     sales.Exec("CREATE TABLE \"Clients\"(a int); CREATE TABLE securite(a int); CREATE TABLE "
                "\"Archive_Securite_2\"(a int); CREATE TABLE \"XSECURITEX\"(a int); CREATE TABLE "
-               "\"SECURIT\"(a int); CREATE TABLE \"S\xC3\xA9"
-               "curit\xC3\xA9\"(a int);");
+               "\"SECURIT\"(a int); CREATE TABLE \"Sécurité\"(a int);");
     guarded.Exec("CREATE TABLE \"Securite_Acces\"(a int); CREATE TABLE \"MotsSECURITE\"(a int);");
     NameServer(Server().ServerName());
     pgtest::ClientCredentials credentials(Server());
@@ -125,9 +124,7 @@ TEST_F(PgExport, AliasesAreTheServersDatabasesAndTablesLeaveOutTheSecurityOnes) 
     EXPECT_EQ(form_->cboAlias->currentIndex(), -1);
 
     Choose(form_->cboAlias, sales.Name());
-    EXPECT_EQ(Items(form_->ComboBoxTables), (Strings{"Clients", "SECURIT",
-                                                     "S\xC3\xA9"
-                                                     "curit\xC3\xA9"}));
+    EXPECT_EQ(Items(form_->ComboBoxTables), (Strings{"Clients", "SECURIT", "Sécurité"}));
     EXPECT_EQ(form_->ComboBoxTables->currentIndex(), -1);
     Choose(form_->cboAlias, guarded.Name());
     EXPECT_TRUE(Items(form_->ComboBoxTables).empty());
@@ -154,8 +151,8 @@ std::vector<FixtureRow> FixtureRows() {
     return {
         {"42", "Dupont | Fils", "2003-07-15", "2003-07-15 00:00:00", "0.1", "1",
          "ligne 1\r\n  ligne 2  \r\n"},
-        {"-7", "Lef\xC3\xA8vre l'a\xC3\xAEn\xC3\xA9", "1999-12-31", "2003-07-15 14:30:00",
-         "-1234.5", "0", " \t\r\n  a b \r\n\r\n\xC3\xA9t\xC3\xA9 \r\n"},
+        {"-7", "Lefèvre l'aîné", "1999-12-31", "2003-07-15 14:30:00", "-1234.5", "0",
+         " \t\r\n  a b \r\n\r\nété \r\n"},
         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
          std::nullopt},
         {"2147483647", "", "2000-02-29", "2000-01-01 23:59:59", "1e20", "1", "   "},
@@ -192,9 +189,8 @@ TEST_F(PgExport, TheFileIsByteForByteTheOneTheSingleUserEngineWrites) {
         return;
     }
     // A name with a blank, a quote and an accent, in an alias of the same kind.
-    const std::string table = "PgExport \"fiche\" \xC3\xA9t\xC3\xA9";
-    pgtest::ScratchDatabase db(Server(), Unique("ziru m\xC3\xAAmes donn\xC3\xA9"
-                                                "es"));
+    const std::string table = "PgExport \"fiche\" été";
+    pgtest::ScratchDatabase db(Server(), Unique("ziru mêmes données"));
     db.Exec(FixtureSql(table, &FixtureColumn::postgresType));
     testsupport::ExecSql(Alias("Fixture"), FixtureSql(table, &FixtureColumn::sqliteType));
 
@@ -217,11 +213,8 @@ TEST_F(PgExport, TheFileIsByteForByteTheOneTheSingleUserEngineWrites) {
                               "42|Dupont | Fils|2003-07-15|2003-07-15|0" +
                               sep + "1|True|ligne 1#13#10ligne 2|\r\n";
     EXPECT_EQ(fromPostgres.substr(0, start.size()), start);
-    EXPECT_NE(
-        fromPostgres.find("\r\n-7|Lef\xC3\xA8vre l'a\xC3\xAEn\xC3\xA9|1999-12-31|2003-07-15 "),
-        std::string::npos);
-    EXPECT_NE(fromPostgres.find(
-                  "|False|#13#10a b#13#10#13#10\xC3\xA9t\xC3\xA9|\r\n|||||||\r\n2147483647||"),
+    EXPECT_NE(fromPostgres.find("\r\n-7|Lefèvre l'aîné|1999-12-31|2003-07-15 "), std::string::npos);
+    EXPECT_NE(fromPostgres.find("|False|#13#10a b#13#10#13#10été|\r\n|||||||\r\n2147483647||"),
               std::string::npos);
     EXPECT_TRUE(fromPostgres.ends_with("|1E20|True||\r\n")) << fromPostgres;
 }

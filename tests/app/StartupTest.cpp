@@ -115,7 +115,7 @@ TEST_F(StartupTest, EntryIsShownAsAsterisksAndHeldInUpperCase) {
     QString held;
     driver.Expect([&](QWidget* window) {
         auto* dialog = qobject_cast<TFormPassword*>(window);
-        TypeInto(dialog->EditPassword, QStringLiteral("secr\u00e9t"));
+        TypeInto(dialog->EditPassword, QStringLiteral("secrét"));
         shown = dialog->EditPassword->displayText();
         held = dialog->EditPassword->text();
         dialog->close();
@@ -123,7 +123,7 @@ TEST_F(StartupTest, EntryIsShownAsAsterisksAndHeldInUpperCase) {
     driver.Expect(testsupport::PressButton(QStringLiteral("OK")));
     app::RunExq7120();
     EXPECT_EQ(shown, QStringLiteral("******"));
-    EXPECT_EQ(held, QStringLiteral("SECR\u00c9T"));
+    EXPECT_EQ(held, QStringLiteral("SECRÉT"));
 }
 
 TEST_F(StartupTest, EscapeAndEnterWithModifiersDoNotEndTheDialog) {

@@ -26,7 +26,7 @@ using testsupport::WriteFile;
 namespace {
 
 const std::string kTail = "\rVeuillez appeler chez VEXA Informatique avant de poursuivre."
-                          "\rT\xC3\xA9l\xC3\xA9phone : (555) 555-0142 / (555) 555-0187";
+                          "\rTéléphone : (555) 555-0142 / (555) 555-0187";
 
 // A data folder for the single-user engine, so that "SOLO" connects.
 class ConnectionTest : public ::testing::Test {
@@ -58,7 +58,7 @@ TEST(FallbackConfigPath, FindsFirstWinFolderKeepingItsCase) {
         {"/srv/Xwin/Temp", "exec/ffserver.in"},
         {"/srv/x.Win/", "/srv/x.Win/exec/ffserver.in"},
         {"/", "exec/ffserver.in"},
-        {"/srv/\xC3\xA9t\xC3\xA9.wIn/z", "/srv/\xC3\xA9t\xC3\xA9.wIn/exec/ffserver.in"},
+        {"/srv/été.wIn/z", "/srv/été.wIn/exec/ffserver.in"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(connection::FallbackConfigPath(c.currentDir), c.path) << c.currentDir;
@@ -143,11 +143,11 @@ TEST_F(ConnectionTest, MissingFileMessageNamesThePathAsBuilt) {
 }
 
 TEST_F(ConnectionTest, FirstLineChoosesTransportAndServerName) {
-    const std::string nonAscii = "Serveur-\xC3\xA9\xC3\xA9\xC3\xA9-"; // 12 characters, 15 bytes
+    const std::string nonAscii = "Serveur-ééé-"; // 12 characters, 15 bytes
     std::string longLine(80, 'a');
     std::string accented;
     for (int i = 0; i < 70; ++i) {
-        accented += "\xC3\xA9"; // é, two bytes each
+        accented += "é"; // two bytes each
     }
     const struct {
         std::string content;
@@ -187,9 +187,8 @@ TEST_F(ConnectionTest, ServerMessagesShowTheKeptServerName) {
     driver.Expect(testsupport::PressKey(Qt::Key_Return));
     EXPECT_FALSE(StartSession(engine_, session_, dir_ / "ffserver.in", true));
     ASSERT_EQ(driver.Texts().size(), 1u);
-    EXPECT_EQ(driver.Texts()[0], "Le serveur de bases de donn\xC3\xA9"
-                                 "es :" +
-                                     std::string(63, 'b') + " est introuvable..." + kTail);
+    EXPECT_EQ(driver.Texts()[0], "Le serveur de bases de données :" + std::string(63, 'b') +
+                                     " est introuvable..." + kTail);
 }
 
 TEST_F(ConnectionTest, EmptyServerNameMessage) {
@@ -198,34 +197,24 @@ TEST_F(ConnectionTest, EmptyServerNameMessage) {
     driver.Expect(testsupport::CloseWindow());
     EXPECT_FALSE(StartSession(engine_, session_, dir_ / "ffserver.in", true));
     ASSERT_EQ(driver.Texts().size(), 1u);
-    EXPECT_EQ(driver.Texts()[0], "Le serveur de bases de donn\xC3\xA9"
-                                 "es : est introuvable..." +
-                                     kTail);
+    EXPECT_EQ(driver.Texts()[0], "Le serveur de bases de données : est introuvable..." + kTail);
 }
 
 TEST(ConnectErrorMessages, ChosenByErrorCode) {
     const std::string server = "db.example:5433";
-    const std::string notFound = "Le serveur de bases de donn\xC3\xA9"
-                                 "es :" +
-                                 server + " est introuvable..." + kTail;
+    const std::string notFound =
+        "Le serveur de bases de données :" + server + " est introuvable..." + kTail;
     const struct {
         std::uint16_t code;
         std::string message;
     } cases[] = {
         {0, notFound},
         {11278, notFound},
-        {12039, "Le serveur de bases de donn\xC3\xA9"
-                "es :" +
-                    server + " n'est pas de la bonne version..." + kTail},
-        {10024, "Erreur Ind\xC3\xA9termin\xC3\xA9"
-                "e (StartSession) :10024\rTable does not exist" +
-                    kTail},
-        {65535, "Erreur Ind\xC3\xA9termin\xC3\xA9"
-                "e (StartSession) :65535\r" +
-                    kTail},
-        {7, "Erreur Ind\xC3\xA9termin\xC3\xA9"
-            "e (StartSession) :7\r" +
-                kTail},
+        {12039,
+         "Le serveur de bases de données :" + server + " n'est pas de la bonne version..." + kTail},
+        {10024, "Erreur Indéterminée (StartSession) :10024\rTable does not exist" + kTail},
+        {65535, "Erreur Indéterminée (StartSession) :65535\r" + kTail},
+        {7, "Erreur Indéterminée (StartSession) :7\r" + kTail},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(connection::messages::ForConnectError(c.code, server), c.message) << c.code;

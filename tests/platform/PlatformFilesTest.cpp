@@ -68,9 +68,9 @@ TEST(ReadFirstLine, LineEndsAtCarriageReturnOrCtrlZ) {
         {"a\nb\nc", 63, "a\nb\nc", true},
         {"", 63, "", true},
         {"\r\n", 63, "", true},
-        {"\xEF\xBB\xBFSOLO", 63, "\xEF\xBB\xBFSOLO", true}, // a byte-order mark is text
+        {"\ufeffSOLO", 63, "\ufeffSOLO", true}, // a byte-order mark is text
         {"abcdef\r", 3, "abc", false},
-        {"\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9", false},
+        {"ééé", 2, "éé", false},
         {"ab\xC3", 3, "ab\xC3", true}, // a broken character counts as one
         {"\t x \r", 63, "\t x ", true},
     };
@@ -152,17 +152,14 @@ TEST(TextFile, FailuresRaiseTheirIoError) {
 }
 
 TEST(StrUtils, CutsAndCases) {
-    EXPECT_EQ(platform::Utf8Left("\xC3\xA9t\xC3\xA9", 2), "\xC3\xA9t");
-    EXPECT_EQ(platform::Utf8Left("\xF0\x9F\x98\x80x", 1), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(platform::Utf8Left("été", 2), "ét");
+    EXPECT_EQ(platform::Utf8Left("😀x", 1), "😀");
     EXPECT_EQ(platform::Utf8Left("\xFF\xFEz", 2), "\xFF\xFE");
     EXPECT_EQ(platform::Utf8Left("\xE2\x82", 1),
               "\xE2"); // truncated sequence: a byte is a character
-    EXPECT_EQ(platform::AsciiUpperCase("s\xC3\xA9"
-                                       "curit\xC3\xA9"),
-              "S\xC3\xA9"
-              "CURIT\xC3\xA9");
+    EXPECT_EQ(platform::AsciiUpperCase("sécurité"), "SéCURITé");
     EXPECT_EQ(platform::Trim(std::string_view("\0 \t a b \x1f\r\n", 11)), "a b");
-    EXPECT_EQ(platform::Trim("\xC2\xA0x\xC2\xA0"), "\xC2\xA0x\xC2\xA0");
+    EXPECT_EQ(platform::Trim("\u00a0x\u00a0"), "\u00a0x\u00a0");
     EXPECT_EQ(platform::Trim("   "), "");
 }
 

@@ -52,12 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"MixedBreaks", "a\rb\nc\r\nd\n\re", {"a", "b", "c", "d", "", "e"}},
         LinesCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}},
         LinesCase{"NotTrimmed", " \tx \x01", {" \tx \x01"}},
-        LinesCase{"BytesPassUnchanged", "caf\xe9\xff\r\n\xc3\xa9", {"caf\xe9\xff", "\xc3\xa9"}},
+        LinesCase{"BytesPassUnchanged", "caf\xe9\xff\r\né", {"caf\xe9\xff", "é"}},
         LinesCase{"RtfParagraphs", R"({\rtf1 a\par b\par})", {"a", "b"}},
         LinesCase{"RtfEmptyParagraph", R"({\rtf1 a\par\par b\line c})", {"a", "", "b", "c"}},
         LinesCase{"RtfEmptyDocument", R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}})", {}},
-        LinesCase{
-            "RtfAccentAsUtf8", R"({\rtf1\ansi\ansicpg1252 \'e9t\'e9\par})", {"\u00e9t\u00e9"}},
+        LinesCase{"RtfAccentAsUtf8", R"({\rtf1\ansi\ansicpg1252 \'e9t\'e9\par})", {"été"}},
         LinesCase{"UnreadableRtfIsPlainText",
                   "{\\rtfX garbage\r\nline 2\r\n",
                   {"{\\rtfX garbage", "line 2"}},
@@ -104,19 +103,18 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"Ascii5000", std::string(5000, 'x'), std::string(4096, 'x')},
         CutCase{"Exactly4096", std::string(4096, 'x'), std::string(4096, 'x')},
         // The 4096th character is two bytes long: it is kept whole.
-        CutCase{"TwoByteCharacterAtTheCut", kA4095 + "\u00e9" + std::string(904, 'b'),
-                kA4095 + "\u00e9"},
+        CutCase{"TwoByteCharacterAtTheCut", kA4095 + "é" + std::string(904, 'b'), kA4095 + "é"},
         // The 4097th character starts at byte 4096: nothing of it is kept.
-        CutCase{"ThreeByteCharacterAfterTheCut", std::string(4096, 'a') + "\u20ac" + "bbb",
+        CutCase{"ThreeByteCharacterAfterTheCut", std::string(4096, 'a') + "€" + "bbb",
                 std::string(4096, 'a')},
-        CutCase{"MultiByteOnly", Repeat("\u20ac", 5000), Repeat("\u20ac", 4096)},
+        CutCase{"MultiByteOnly", Repeat("€", 5000), Repeat("€", 4096)},
         CutCase{"InvalidBytesCountOne", std::string(5000, '\xff'), std::string(4096, '\xff')},
         CutCase{"TruncatedSequenceCountsOne", kA4095 + "\xe2\x82" + "c", kA4095 + "\xe2"}),
     [](const testing::TestParamInfo<CutCase>& test) { return std::string(test.param.name); });
 
 TEST(RichEdit, LongRtfParagraphIsCutLikePlainText) {
     EXPECT_EQ(Load("{\\rtf1 " + Repeat("\\'e9", 5000) + "\\par x}"),
-              (std::vector<std::string>{Repeat("\u00e9", 4096), "x"}));
+              (std::vector<std::string>{Repeat("é", 4096), "x"}));
 }
 
 TEST(RichEdit, LoadReplacesEverything) {

@@ -26,7 +26,7 @@ bool Has(const std::vector<std::string>& list, const std::string& item) {
 class PgCatalogTest : public pgtest::PgSessionTest {};
 
 TEST_F(PgCatalogTest, AliasesAreTheConnectableNonTemplateDatabasesInNameOrder) {
-    const std::string odd = Unique("Zo\xC3\xA9 l'\xC3\xA9t\xC3\xA9 \"q\"");
+    const std::string odd = Unique("Zoé l'été \"q\"");
     pgtest::ScratchDatabase named(Server(), odd);
     pgtest::ScratchDatabase upper(Server(), Unique("ZiruCase"));
     pgtest::ScratchDatabase lower(Server(), Unique("zirucase"));
@@ -55,9 +55,9 @@ TEST_F(PgCatalogTest, AliasesAreTheConnectableNonTemplateDatabasesInNameOrder) {
 }
 
 TEST_F(PgCatalogTest, TablesAreTheVisibleOrdinaryAndPartitionedTablesInNameOrder) {
-    pgtest::ScratchDatabase db(Server(), Unique("ziru caf\xC3\xA9 \"tables\""));
+    pgtest::ScratchDatabase db(Server(), Unique("ziru café \"tables\""));
     db.Exec("CREATE TABLE \"Clients\" (a int);"
-            "CREATE TABLE \"l'\xC3\xA9t\xC3\xA9 \"\"x\"\"\" (a int);"
+            "CREATE TABLE \"l'été \"\"x\"\"\" (a int);"
             "CREATE TABLE \"SECURITE\" (a int);"
             "CREATE TABLE parted (k int) PARTITION BY RANGE (k);"
             "CREATE TABLE parted_1 PARTITION OF parted FOR VALUES FROM (0) TO (10);"
@@ -70,22 +70,21 @@ TEST_F(PgCatalogTest, TablesAreTheVisibleOrdinaryAndPartitionedTablesInNameOrder
 
     platform::TStringList list;
     session_.GetTableNames(db.Name(), "", false, false, list);
-    EXPECT_EQ(list.Items(),
-              (std::vector<std::string>{"Clients", "SECURITE", "l'\xC3\xA9t\xC3\xA9 \"x\"",
-                                        "parted", "parted_1"}));
+    EXPECT_EQ(list.Items(), (std::vector<std::string>{"Clients", "SECURITE", "l'été \"x\"",
+                                                      "parted", "parted_1"}));
 }
 
 TEST_F(PgCatalogTest, OddNamesOpenAndReadTheirOwnTable) {
-    const std::string table = "Caf\xC3\xA9 \"du\" coin; DROP TABLE x";
+    const std::string table = "Café \"du\" coin; DROP TABLE x";
     // A name that libpq would read as options, were it given a connection string.
-    pgtest::ScratchDatabase db(Server(), Unique("Zo\xC3\xA9 \"lit\" host=nohost.invalid port=1"));
+    pgtest::ScratchDatabase db(Server(), Unique("Zoé \"lit\" host=nohost.invalid port=1"));
     db.Exec("CREATE TABLE x (a int);"
-            "CREATE TABLE \"Caf\xC3\xA9 \"\"du\"\" coin; DROP TABLE x\" (\"Pr\xC3\xA9nom "
+            "CREATE TABLE \"Café \"\"du\"\" coin; DROP TABLE x\" (\"Prénom "
             "\"\"p\"\"\" text);"
-            "INSERT INTO \"Caf\xC3\xA9 \"\"du\"\" coin; DROP TABLE x\" VALUES ('Ren\xC3\xA9');"
+            "INSERT INTO \"Café \"\"du\"\" coin; DROP TABLE x\" VALUES ('René');"
             // The same name elsewhere, off the search path, must not be the one read.
             "CREATE SCHEMA other;"
-            "CREATE TABLE other.\"Caf\xC3\xA9 \"\"du\"\" coin; DROP TABLE x\" (z int);");
+            "CREATE TABLE other.\"Café \"\"du\"\" coin; DROP TABLE x\" (z int);");
     pgtest::ClientCredentials credentials(Server());
 
     TffTable t(session_);
@@ -93,9 +92,9 @@ TEST_F(PgCatalogTest, OddNamesOpenAndReadTheirOwnTable) {
     t.SetTableName(table);
     t.Open();
     ASSERT_EQ(t.FieldCount(), 1);
-    EXPECT_EQ(t.Fields(0).FieldName(), "Pr\xC3\xA9nom \"p\"");
+    EXPECT_EQ(t.Fields(0).FieldName(), "Prénom \"p\"");
     EXPECT_EQ(t.RecordCount(), 1);
-    EXPECT_EQ(t.Fields(0).AsString(), "Ren\xC3\xA9");
+    EXPECT_EQ(t.Fields(0).AsString(), "René");
     t.Close();
     pgtest::PgAdmin admin(Server(), db.Name());
     EXPECT_EQ(admin.Column("SELECT count(*) FROM pg_class WHERE relname = 'x'"),

@@ -91,8 +91,7 @@ TEST_F(PgReadTest, EveryTypeGivesItsFieldClassAndValueText) {
         {"stamp_zone", "timestamptz", "'2003-07-15 12:30:00+02'", TFieldType::ftDateTime,
          "2003-07-15 " + LongTime(12, 30, 0)},
         {"fixed", "char(5)", "'ab'", TFieldType::ftFixedChar, "ab   "},
-        {"varying", "varchar(20)", "'Dupont | \xC3\xA9'", TFieldType::ftString,
-         "Dupont | \xC3\xA9"},
+        {"varying", "varchar(20)", "'Dupont | é'", TFieldType::ftString, "Dupont | é"},
         {"named", "name", "'nom'", TFieldType::ftString, "nom"},
         {"memo", "text", "E'ligne 1\\r\\n  ligne 2  \\r\\n'", TFieldType::ftMemo,
          "ligne 1\r\n  ligne 2  \r\n"},
@@ -163,7 +162,7 @@ TEST_F(PgReadTest, TheSameDataGivesTheSameValueTextsAsTheSingleUserEngine) {
         "INSERT INTO t VALUES (42, 'Dupont', '2003-07-15', '2003-07-15 00:00:00', "
         "'2003-07-15 14:30:00', 0.1, 1, 'ligne 1' || char(13, 10) || '  ligne 2  ' || "
         "char(13, 10), NULL);"
-        "INSERT INTO t VALUES (-7, '\xC3\xA9t\xC3\xA9 | x', '1999-12-31', "
+        "INSERT INTO t VALUES (-7, 'été | x', '1999-12-31', "
         "'2000-01-01 00:00:00', '2000-01-01 23:59:59', -1234.5, 0, '', 'x');");
     pgtest::ScratchDatabase db(Server(), Unique("ziru same data"));
     db.Exec(
@@ -171,7 +170,7 @@ TEST_F(PgReadTest, TheSameDataGivesTheSameValueTextsAsTheSingleUserEngine) {
         "b bool, m text, n varchar(10));"
         "INSERT INTO t VALUES (42, 'Dupont', '2003-07-15', '2003-07-15 00:00:00', "
         "'2003-07-15 14:30:00', 0.1, true, E'ligne 1\\r\\n  ligne 2  \\r\\n', NULL);"
-        "INSERT INTO t VALUES (-7, '\xC3\xA9t\xC3\xA9 | x', '1999-12-31', '2000-01-01 00:00:00', "
+        "INSERT INTO t VALUES (-7, 'été | x', '1999-12-31', '2000-01-01 00:00:00', "
         "'2000-01-01 23:59:59', -1234.5, false, '', 'x');");
     pgtest::ClientCredentials credentials(Server());
 
