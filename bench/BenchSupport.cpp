@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Exq7120a.h"
 #include "FileSystem.h"
+#include "ProgramIdentity.h"
 #include "Settings.h"
 #include "TffTable.h"
 
@@ -59,7 +60,7 @@ void Choose(QComboBox* list, const std::string& text) {
 
 WindowExport::WindowExport(const std::string& alias, const std::string& table) {
     platform::App().Initialize();
-    platform::App().SetTitle("Ziruduverur AV");
+    platform::App().SetTitle(platform::ApplicationName);
     platform::AppSettings()->setValue(
         QStringLiteral("SingleUser/DataFolder"),
         QString::fromStdString(fs::current_path().parent_path().string() + "/aliases"));

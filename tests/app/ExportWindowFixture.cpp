@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "FileSystem.h"
 #include "FormatSettings.h"
+#include "ProgramIdentity.h"
 #include "SqliteFixture.h"
 
 #include <QAbstractItemView>
@@ -14,7 +15,7 @@ namespace testsupport {
 
 void ExportWindowTest::SetUp() {
     platform::App().Initialize();
-    platform::App().SetTitle("Ziruduverur AV");
+    platform::App().SetTitle(platform::ApplicationName);
     platform::FormatSettings().LoadFromEnvironment();
     SetDataFolder(data_.Path().string());
     WriteFile(cwd_ / "ffserver.in", "SOLO\r\n");

@@ -1,11 +1,15 @@
 #include "Application.h"
 #include "Exception.h"
+#include "ProgramIdentity.h"
 #include "TMessageForm.h"
 #include "TestSupport.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -102,7 +106,7 @@ TEST(Application, ModalShowingsEndAtOnceWhileTerminating) {
     platform::ShowMessage("y");
     EXPECT_TRUE(driver.Seen().empty());
     App().Initialize();
-    App().SetTitle("Ziruduverur AV");
+    App().SetTitle(platform::ApplicationName);
 }
 
 TEST(Application, TerminateEndsARunningModalShowing) {
@@ -112,7 +116,58 @@ TEST(Application, TerminateEndsARunningModalShowing) {
               platform::mrCancel);
     EXPECT_TRUE(App().Terminated());
     App().Initialize();
-    App().SetTitle("Ziruduverur AV");
+    App().SetTitle(platform::ApplicationName);
+}
+
+} // namespace
+
+namespace {
+
+// An event handler's receiver, as a window is: the handler takes the sender first.
+class Receiver : public QObject {
+public:
+    std::vector<std::pair<QObject*, int>> calls;
+    void Click(QObject* Sender) { calls.emplace_back(Sender, -1); }
+    void Changed(QObject* Sender, int value) { calls.emplace_back(Sender, value); }
+    void Fails(QObject*) { throw platform::Exception("Échec du gestionnaire"); }
+};
+
+TEST(ConnectGuarded, HandlersGetTheSenderAndTheSignalsLeadingArguments) {
+    QPushButton button;
+    QSpinBox spin;
+    auto receiver = std::make_unique<Receiver>();
+    platform::ConnectGuarded(&button, &QPushButton::clicked, receiver.get(), &Receiver::Click);
+    platform::ConnectGuarded(&spin, &QSpinBox::valueChanged, receiver.get(), &Receiver::Changed);
+    button.click();
+    spin.setValue(7);
+    EXPECT_EQ(receiver->calls, (std::vector<std::pair<QObject*, int>>{{&button, -1}, {&spin, 7}}));
+    // The connection ends with the receiver.
+    receiver.reset();
+    button.click();
+    spin.setValue(8);
+}
+
+TEST(ConnectGuarded, WhatAHandlerRaisesGoesToTheDefaultErrorBox) {
+    QPushButton button;
+    Receiver receiver;
+    platform::ConnectGuarded(&button, &QPushButton::clicked, &receiver, &Receiver::Fails);
+    ModalDriver driver;
+    driver.Expect(testsupport::PressButton(QStringLiteral("OK")));
+    button.click();
+    ASSERT_EQ(driver.Texts().size(), 1u);
+    EXPECT_EQ(driver.Texts()[0], "Échec du gestionnaire");
+    EXPECT_EQ(driver.Seen()[0], "platform::TMessageForm: Ziruduverur AV");
+}
+
+TEST(MessageDialogs, WithoutADialogTheTextGoesToStandardError) {
+    platform::SetMessageDlgFunction(nullptr);
+    testing::internal::CaptureStderr();
+    const int answer = platform::MessageDlg("Le fichier\rest introuvable.", TMsgDlgType::mtError,
+                                            {TMsgDlgBtn::mbOK});
+    const std::string written = testing::internal::GetCapturedStderr();
+    App().Initialize();
+    EXPECT_EQ(answer, platform::mrCancel);
+    EXPECT_EQ(written, "Le fichier\nest introuvable.\n");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "TextFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -161,6 +162,27 @@ TEST(StrUtils, CutsAndCases) {
     EXPECT_EQ(platform::Trim(std::string_view("\0 \t a b \x1f\r\n", 11)), "a b");
     EXPECT_EQ(platform::Trim("\u00a0x\u00a0"), "\u00a0x\u00a0");
     EXPECT_EQ(platform::Trim("   "), "");
+}
+
+TEST(StrUtils, AppendIntegerKeepsTheSignBeforeItsZeros) {
+    const struct {
+        std::int64_t value;
+        int minDigits;
+        const char* text;
+    } cases[] = {
+        {0, 1, "0"},
+        {7, 2, "07"},
+        {2003, 4, "2003"},
+        {12345, 2, "12345"},
+        {-7, 3, "-007"},
+        {INT64_MAX, 1, "9223372036854775807"},
+        {INT64_MIN, 1, "-9223372036854775808"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "x";
+        platform::AppendInteger(out, c.value, c.minDigits);
+        EXPECT_EQ(out, std::string("x") + c.text) << c.value;
+    }
 }
 
 } // namespace

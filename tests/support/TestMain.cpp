@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "ProgramIdentity.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(FatalWarnings);
     QApplication application(argc, argv);
     platform::App().Initialize();
-    platform::App().SetTitle("Ziruduverur AV");
+    platform::App().SetTitle(platform::ApplicationName);
     testsupport::StartModalWatchdog();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
