@@ -30,8 +30,11 @@ TRPPreview::TRPPreview(QWidget* parent)
     // The view decides itself which bars show, from its room alone (see TRPViewGeometry).
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The view paints every pixel itself, so that a scroll moves what is on the screen and
+    // paints only the strip that comes into view.
     viewport()->setBackgroundRole(QPalette::Dark);
-    viewport()->setAutoFillBackground(true);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 TRPPreview::~TRPPreview() = default;
@@ -197,25 +200,23 @@ bool TRPPreview::event(QEvent* event) {
 
 void TRPPreview::paintEvent(QPaintEvent* event) {
     platform::App().Guard([&] {
-        if (!picture_) {
-            return;
-        }
-        const QRect picture = PictureRect();
-        const QRegion exposed = event->region().intersected(picture);
-        if (exposed.isEmpty()) {
-            return;
-        }
         QPainter painter(viewport());
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                               QPainter::SmoothPixmapTransform);
-        painter.setClipRegion(exposed);
-        painter.fillRect(exposed.boundingRect(), Qt::white);
+        const QRect picture = picture_ ? PictureRect() : QRect();
+        const QRegion exposed = event->region();
+        const QRegion sheet = exposed.intersected(picture);
+        for (const QRect& rect : exposed.subtracted(sheet)) {
+            painter.fillRect(rect, viewport()->palette().brush(viewport()->backgroundRole()));
+        }
+        if (sheet.isEmpty()) {
+            return;
+        }
+        painter.setClipRegion(sheet);
+        painter.fillRect(sheet.boundingRect(), Qt::white);
         picture_->Paint(painter, QRectF(picture));
     });
 }
 
 void TRPPreview::scrollContentsBy(int dx, int dy) {
-    // Moves what is on the screen and repaints only the strip that comes into view.
     viewport()->scroll(dx, dy);
 }
 
