@@ -312,7 +312,8 @@ ReportFileContents ReportFileReader::ReadFile(const std::string& fileName) {
     const auto cannotOpen = [&fileName] {
         return platform::Exception(RPStrings::Format(RPStrings::CannotOpenFile, fileName));
     };
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, so that a named pipe given as the file is refused, not waited on.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         throw cannotOpen();
     }

@@ -15,6 +15,7 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace reportpack;
@@ -267,7 +268,8 @@ TEST(ReportFile, RefusesDamagedFiles) {
     }
 
     TRPPrinter printer;
-    for (const std::string& path : {dir / "missing.rpf", dir.Path().string()}) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.rpf").c_str(), 0600), 0);
+    for (const std::string& path : {dir / "missing.rpf", dir.Path().string(), dir / "pipe.rpf"}) {
         try {
             printer.Load(path);
             ADD_FAILURE() << "loaded " << path;
