@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -154,7 +155,13 @@ QPageSize ReadPaper(Cursor& in) {
     if (!key.empty()) {
         const auto found = PaperKeys().find(std::string(key));
         if (found != PaperKeys().end()) {
-            return QPageSize(found->second);
+            const QPageSize standard(found->second);
+            const QSizeF expected = standard.size(QPageSize::Point);
+            if (std::abs(expected.width() - width) > 0.5 ||
+                std::abs(expected.height() - height) > 0.5) {
+                Damaged("a paper size that does not match its name");
+            }
+            return standard;
         }
     }
     // A custom size, or a standard one this program does not know by name.
@@ -305,7 +312,8 @@ ReportFileContents ReportFileReader::ReadFile(const std::string& fileName) {
     const auto cannotOpen = [&fileName] {
         return platform::Exception(RPStrings::Format(RPStrings::CannotOpenFile, fileName));
     };
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, so that a named pipe given as the file is refused, not waited on.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         throw cannotOpen();
     }

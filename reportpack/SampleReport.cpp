@@ -41,9 +41,9 @@ void SampleReport::DrawPage(TRPPage& page, int number, int count) {
     const std::string lines[] = {
         "Rapport d'exemple",
         "Page " + std::to_string(number) + " de " + std::to_string(count),
-        "Ce rapport est produit par le module de rapports, quelques pages à la fois,",
+        "Ce rapport est produit quelques pages à la fois,",
         "pendant que la fenêtre d'aperçu reste disponible.",
-        "Chaque page porte un cadre, son numéro en grands caractères et ces lignes.",
+        "Chaque page porte un cadre, son numéro et ces lignes.",
     };
     double y = 190;
     for (const std::string& line : lines) {

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "TFormStyle.h"
+#include "TRPPrinter.h"
 
 #include <QObject>
 #include <QPointer>
 #include <functional>
 
 namespace reportpack {
-
-class TRPPrinter;
 
 // A report: its preview settings, its current report printer and its answer to the
 // preview-closed notice.

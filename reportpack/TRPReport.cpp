@@ -10,7 +10,10 @@ namespace reportpack {
 
 TRPReport::TRPReport(QObject* parent) : TCustomRPReport(parent) {}
 
-TRPReport::~TRPReport() = default;
+// A printer of someone else's is not left busy with a report that is gone.
+TRPReport::~TRPReport() {
+    Cancel();
+}
 
 bool TRPReport::Generating() const {
     const TRPPrinter* printer = ReportPrinter();
