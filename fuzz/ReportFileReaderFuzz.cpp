@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the report file reader. Half of the runs get a right checksum
 // appended, so that mutations reach the records behind it. Besides the sanitizers, it checks
 // what the printer relies on: whatever is read stays within the page limits, and what is read
-// can be written and read back to the same file.
+// can be written and read back to the same file; pictures decode within their limits.
 
 #include "ReportFileFormat.h"
 #include "ReportFileReader.h"
@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     namespace Format = reportpack::ReportFileFormat;
+    using Limits = reportpack::TRPPageLimits;
     QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
     if ((data[0] & 1) != 0) {
         const std::uint32_t crc =
@@ -41,6 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& page : contents.pages) {
             Check(reportpack::TRPPage::ValidPaperPoints(page->PageSize().size(QPageSize::Point)));
             Check(page->Items().size() <= reportpack::TRPPageLimits::MaxItems);
+            // Pictures are decoded when first painted: within the limits, or not at all.
+            for (const reportpack::TRPItem& item : page->Items()) {
+                if (const auto* image = std::get_if<reportpack::TRPImageItem>(&item)) {
+                    const QImage decoded = reportpack::DecodePng(image->png);
+                    Check(decoded.isNull() ||
+                          (decoded.width() <= static_cast<int>(Limits::MaxImageSide) &&
+                           decoded.height() <= static_cast<int>(Limits::MaxImageSide)));
+                }
+            }
         }
         const QByteArray written =
             reportpack::ReportFileWriter(contents.title, contents.pages).Bytes();
