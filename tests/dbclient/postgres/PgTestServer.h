@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
