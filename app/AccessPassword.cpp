@@ -4,12 +4,21 @@
 #include "Settings.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <fcntl.h>
+#include <optional>
 #include <sodium.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace app {
 
@@ -53,6 +62,50 @@ std::string SettingsProblem(const QSettings& settings) {
            " » ne peut pas être écrit ; le mot de passe d'accès n'est pas enregistré.";
 }
 
+// The settings file, readable and writable by its owner only; created empty when missing.
+// The writer replaces the file by a new one with the rights of the one it replaces, so the
+// hash is never in a file that others may read.
+bool RestrictToOwner(const QString& file) {
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        return false;
+    const QByteArray path = QFile::encodeName(file);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool done = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    return ::close(fd) == 0 && done;
+}
+
+// The number after `key` ("m=", "t=") in the parameters of an Argon2 string
+// ("$argon2id$v=19$m=65536,t=2,p=1$salt$hash"); nothing when it is not there.
+std::optional<unsigned long long> HashParameter(std::string_view hash, std::string_view key) {
+    const std::size_t parametersAt = hash.find("$m=");
+    if (parametersAt == std::string_view::npos)
+        return std::nullopt;
+    std::string_view parameters = hash.substr(parametersAt + 1);
+    parameters = parameters.substr(0, parameters.find('$'));
+    for (std::size_t at = 0; at < parameters.size();) {
+        const std::size_t end = std::min(parameters.find(',', at), parameters.size());
+        const std::string_view item = parameters.substr(at, end - at);
+        if (item.starts_with(key)) {
+            unsigned long long value = 0;
+            const auto [next, error] =
+                std::from_chars(item.data() + key.size(), item.data() + item.size(), value);
+            if (error != std::errc() || next != item.data() + item.size())
+                return std::nullopt;
+            return value;
+        }
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+bool CostWithinCaps(std::string_view hash) {
+    const auto memory = HashParameter(hash, "m=");
+    const auto passes = HashParameter(hash, "t=");
+    return memory && passes && *memory <= kMaxHashMemoryKiB && *passes <= kMaxHashPasses;
+}
+
 } // namespace
 
 std::string UpperCaseEntry(const std::string& typed) {
@@ -78,11 +131,12 @@ void StoreAccessPassword(const std::string& password) {
                                   "d'accès ; il n'est pas enregistré.");
 
     const auto settings = platform::AppSettings();
-    if (settings->status() != QSettings::NoError)
+    if (settings->status() != QSettings::NoError || !RestrictToOwner(settings->fileName()))
         throw platform::Exception(SettingsProblem(*settings));
     settings->setValue(HashKey(), QString::fromLatin1(hash.data()));
     settings->sync();
-    if (settings->status() != QSettings::NoError)
+    // Once more, should the writer have made the file anew with the default rights.
+    if (settings->status() != QSettings::NoError || !RestrictToOwner(settings->fileName()))
         throw platform::Exception(SettingsProblem(*settings));
 }
 
@@ -92,7 +146,9 @@ bool MatchesAccessPassword(const std::string& entry) {
         return false;
     const QByteArray stored = StoredHash();
     if (stored.isEmpty() || stored.size() >= static_cast<qsizetype>(crypto_pwhash_STRBYTES) ||
-        stored.contains('\0'))
+        stored.contains('\0') ||
+        !CostWithinCaps(
+            std::string_view(stored.constData(), static_cast<std::size_t>(stored.size()))))
         return false;
     std::array<char, crypto_pwhash_STRBYTES> hash{};
     std::copy(stored.begin(), stored.end(), hash.begin());

@@ -13,12 +13,21 @@ namespace app {
 std::string UpperCaseEntry(const std::string& typed);
 
 // Replaces the stored hash with one of `password`; the password itself is never stored.
+// The settings file is made readable and writable by its owner only (0600) before the hash
+// reaches it, also when it existed with wider rights.
 // Raises platform::Exception when the hash cannot be computed or the settings file cannot
 // be written (the previous setting is then left as it was on disk).
 void StoreAccessPassword(const std::string& password);
 
+// The cost parameters a stored hash may ask for at most: four times libsodium's SENSITIVE
+// preset (1 GiB of memory, 4 passes), so that every hash its presets make is checked, while a
+// planted hash with huge parameters is refused at once instead of freezing the dialog.
+inline constexpr unsigned long long kMaxHashMemoryKiB = 4ULL * 1024 * 1024; // 4 GiB
+inline constexpr unsigned long long kMaxHashPasses = 16;
+
 // True only when a hash is set and `entry` is the password it was made from. No setting,
-// or a value that is not a valid hash, matches nothing.
+// a value that is not a valid hash, or one whose cost parameters exceed the caps above,
+// matches nothing.
 bool MatchesAccessPassword(const std::string& entry);
 
 bool HasAccessPassword();

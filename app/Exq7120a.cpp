@@ -15,6 +15,7 @@
 #include "TffCommsEngine.h"
 #include "TffSession.h"
 #include "TffTable.h"
+#include "TffWaitHook.h"
 #include "Vexa_FF.h"
 #include "WindowLayout.h"
 // Qt's generated layout code names its parameter after the window, as the window's global
@@ -56,7 +57,8 @@ QIcon ExporterGlyph() {
 } // namespace
 
 std::string ChosenText(const QComboBox* list) {
-    return list->currentIndex() < 0 ? std::string() : list->currentText().toStdString();
+    const int chosen = list->currentIndex();
+    return chosen < 0 ? std::string() : platform::ItemBytes(list, chosen);
 }
 
 TFormExport::TFormExport(QWidget* parent)
@@ -204,13 +206,27 @@ void TFormExport::bExporterClick(QObject*) {
             form.bExporter->setText(CaptionExport);
         }
     } idle{*this};
-    TableFF->Open();
-    ExportTable();
+    // While the client waits for the server, the window answers as at the run's message
+    // points, and a stop (or the close box) gives the wait up. A stop left from an earlier run
+    // must not end this one's waits.
+    StopRequested = false;
+    const dbclient::TffWaitHookScope waiting([this] {
+        platform::App().ProcessMessages();
+        return !StopRequested;
+    });
+    try {
+        TableFF->Open();
+        ExportTable();
+    } catch (const dbclient::EffWaitCancelled&) {
+        // The run ends as a stop does: the lines written stay, and nothing is reported.
+    }
 }
 
 void TFormExport::ExportTable() {
     const std::string path = platform::ExecutableFolder() + TableFF->TableName() + ".txt";
-    if (platform::FileExists(path)) {
+    // Only a regular file is offered for overwriting; a link, folder, pipe or device of that
+    // name is refused when the file is created.
+    if (platform::IsRegularFileItself(path)) {
         const int answer =
             platform::MessageDlg("Le fichier " + path + " existe déjà.\rVoulez-vous l'écraser ?",
                                  platform::TMsgDlgType::mtConfirmation,

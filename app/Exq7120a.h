@@ -75,5 +75,5 @@ private:
 
 extern TFormExport* FormExport;
 
-// The text of a list's chosen item; empty when none is chosen.
+// The chosen item of a list, as the bytes it was listed with; empty when none is chosen.
 std::string ChosenText(const QComboBox* list);

@@ -8,11 +8,13 @@ namespace dbclient {
 namespace {
 
 // One table of every code and its text.
-constexpr std::array<std::pair<std::uint16_t, const char*>, 11> kErrorTexts{{
+constexpr std::array<std::pair<std::uint16_t, const char*>, 12> kErrorTexts{{
     {ffErr::TableNotFound, "Table does not exist"},
     {ffErr::InvalidTableName, "Invalid table name"},
     {ffErr::AliasNotFound, "Unknown database alias"},
     {ffErr::NotADatabase, "The file is not a valid database"},
+    {ffErr::NeedsRecovery, "The database was left in the middle of a change: it must first be "
+                           "recovered by a program that can write to it"},
     {ffErr::AccessDenied, "Access to the database was refused"},
     {ffErr::ReadFailed, "Failed to read from the database"},
     {ffErr::CommsEngineActive,

@@ -12,6 +12,7 @@ inline constexpr std::uint16_t TableNotFound = 10024;
 inline constexpr std::uint16_t InvalidTableName = 10025;
 inline constexpr std::uint16_t AliasNotFound = 10231;
 inline constexpr std::uint16_t NotADatabase = 10241;
+inline constexpr std::uint16_t NeedsRecovery = 10242;
 inline constexpr std::uint16_t AccessDenied = 10243;
 inline constexpr std::uint16_t ReadFailed = 10258;
 inline constexpr std::uint16_t CommsEngineActive = 10496;

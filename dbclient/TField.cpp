@@ -46,6 +46,7 @@ void AppendNatural(const TffValue& value, std::string& out) {
         break;
     case TffValue::Kind::Text:
     case TffValue::Kind::Blob:
+    case TffValue::Kind::ServerText:
         out.append(value.bytes);
         break;
     }
@@ -82,7 +83,9 @@ std::string TField::AsString() const {
 
 void TField::AppendText(std::string& out) const {
     const TffValue value = CurrentValue();
-    if (value.kind != TffValue::Kind::Null) {
+    if (value.kind == TffValue::Kind::ServerText) {
+        out.append(value.bytes);
+    } else if (value.kind != TffValue::Kind::Null) {
         AppendValue(value, out);
     }
 }

@@ -40,9 +40,11 @@ struct TffFieldDef {
 };
 
 // One stored value of the current record, as the engine holds it. The bytes stay valid until
-// the cursor moves.
+// the cursor moves. A ServerText value is one of its column's type that the fields' own forms
+// cannot show (a date beyond year 9999 or before year 1, infinity, the time 24:00): its bytes
+// are the server's text of it, which the fields write as they are.
 struct TffValue {
-    enum class Kind { Null, Integer, Float, Text, Blob };
+    enum class Kind { Null, Integer, Float, Text, Blob, ServerText };
     Kind kind = Kind::Null;
     std::int64_t integer = 0;
     double real = 0;

@@ -4,8 +4,25 @@
 #include "ErrorCodes.h"
 #include "TStrings.h"
 #include "TffSession.h"
+#include "TffWaitHook.h"
+
+#include <climits>
+#include <exception>
 
 namespace dbclient {
+
+namespace {
+
+// A table is written to a file of its name and a three-letter extension (".txt"): the name
+// must leave room for it within the file system's limit on a name.
+constexpr std::size_t kExtensionBytes = 4;
+
+bool CanNameFile(const std::string& table) {
+    return !table.empty() && table.find('/') == std::string::npos && table != "." &&
+           table != ".." && table.size() + kExtensionBytes <= NAME_MAX;
+}
+
+} // namespace
 
 TffTable::TffTable(TffSession& session) : session_(session) {
     session_.Attach(this);
@@ -32,16 +49,41 @@ void TffTable::SetTableName(const std::string& table) {
     tableName_ = table;
 }
 
+template <class Read> void TffTable::Reading(Read&& read) {
+    ++reading_;
+    std::exception_ptr failure;
+    try {
+        read();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    --reading_;
+    if (reading_ == 0 && closePending_) {
+        closePending_ = false;
+        waiting::ClearCancel();
+        Close();
+        // Whatever the read gave or raised, the table is closed now.
+        throw EDatabaseError(SDataSetClosed);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
 void TffTable::Open() {
     if (Active()) {
         return;
     }
-    if (tableName_.empty() || tableName_.find('/') != std::string::npos || tableName_ == "." ||
-        tableName_ == "..") {
+    if (!CanNameFile(tableName_)) {
         throw EffDatabaseError(ffErr::InvalidTableName,
                                "\"" + tableName_ + "\" cannot name a file");
     }
-    std::unique_ptr<TffCursor> cursor = session_.OpenTable(databaseName_, tableName_);
+    std::unique_ptr<TffCursor> cursor;
+    bool eof = true;
+    Reading([&] {
+        cursor = session_.OpenTable(databaseName_, tableName_);
+        eof = !cursor->Fetch();
+    });
     std::vector<std::unique_ptr<TField>> fields;
     const auto& defs = cursor->FieldDefs();
     fields.reserve(defs.size());
@@ -49,13 +91,19 @@ void TffTable::Open() {
         fields.push_back(CreateField(*this, static_cast<int>(i), defs[i]));
     }
     recordCount_ = cursor->RecordCount();
-    eof_ = !cursor->Fetch();
+    eof_ = eof;
     moved_ = false;
     cursor_ = std::move(cursor);
     fields_ = std::move(fields);
 }
 
 void TffTable::Close() noexcept {
+    if (reading_ > 0) {
+        // The cursor is in use further up the stack: give its wait up and close after it.
+        closePending_ = true;
+        waiting::CancelCurrentWait();
+        return;
+    }
     cursor_.reset();
     fields_.clear();
     recordCount_ = 0;
@@ -72,8 +120,10 @@ void TffTable::CheckActive() const {
 void TffTable::First() {
     CheckActive();
     if (moved_) {
-        cursor_->Restart();
-        eof_ = !cursor_->Fetch();
+        Reading([this] {
+            cursor_->Restart();
+            eof_ = !cursor_->Fetch();
+        });
         moved_ = false;
     }
 }
@@ -84,7 +134,7 @@ void TffTable::Next() {
         return;
     }
     moved_ = true;
-    eof_ = !cursor_->Fetch();
+    Reading([this] { eof_ = !cursor_->Fetch(); });
 }
 
 bool TffTable::Eof() const {

@@ -33,7 +33,8 @@ public:
 
     bool Active() const { return cursor_ != nullptr; }
     // Raises the client's error when the table cannot be opened; a table name that cannot
-    // name a file ("/" in it) is refused before anything is read.
+    // name a file ("/" in it, or too long for a file name with its extension) is refused
+    // before anything is read.
     void Open();
     void Close() noexcept;
 
@@ -50,6 +51,10 @@ public:
 
 private:
     void CheckActive() const;
+    // Runs a read of the cursor (which may wait for the server, and run the caller's wait
+    // hook meanwhile). A close asked for during it (from the hook) gives the wait up, is done
+    // once the read has returned, and ends the read with the closed data set's error.
+    template <class Read> void Reading(Read&& read);
 
     TffSession& session_;
     std::string databaseName_;
@@ -59,6 +64,8 @@ private:
     std::int64_t recordCount_ = 0;
     bool eof_ = true;
     bool moved_ = false;
+    int reading_ = 0;
+    bool closePending_ = false;
 };
 
 } // namespace dbclient

@@ -24,10 +24,24 @@ struct PgConnectFailure {
 };
 
 // One libpq connection to one database, with the session settings the value texts rely on.
+// It never blocks: every wait for the server polls its socket, lets the caller's wait hook
+// run (TffWaitHook), and ends with ConnectionLost once the server has been silent too long.
 class PgConnection {
 public:
-    // Seconds to wait for a server that does not answer.
+    // Seconds to wait for a server that does not answer a connection.
     static constexpr int kConnectTimeoutSeconds = 10;
+    // Seconds of silence (no byte from the server) after which a statement's reply is given
+    // up and the connection counts as lost. Statements here read a table forward or the
+    // catalog, so the server sends something well within it; a record count over a table too
+    // large to count in this time is the one reply that could take longer.
+    static constexpr int kReplyTimeoutSeconds = 30;
+    // TCP keepalives, so that a peer gone from the network is noticed even between
+    // statements: the first probe after 10 s of quiet, then every 5 s, lost after 3 unanswered
+    // (about 25 s); and data the server has not acknowledged for 30 s ends the connection.
+    static constexpr int kKeepaliveIdleSeconds = 10;
+    static constexpr int kKeepaliveIntervalSeconds = 5;
+    static constexpr int kKeepaliveCount = 3;
+    static constexpr int kUnacknowledgedTimeoutMs = 30000;
 
     // Connects to `database`; null with `failure` filled when it cannot. Raises
     // IncompatibleServer for a server older than PostgreSQL 10.
@@ -38,14 +52,20 @@ public:
     PgConnection& operator=(const PgConnection&) = delete;
 
     PGconn* Handle() const { return connection_; }
-    bool Broken() const { return PQstatus(connection_) == CONNECTION_BAD; }
+    // Gone, or given up while a reply was awaited (so it is never waited on again).
+    bool Broken() const { return abandoned_ || PQstatus(connection_) == CONNECTION_BAD; }
 
     // Runs a statement (several, without parameters); raises the client's error naming
     // `where` when it fails.
-    PgResult Exec(const std::string& sql, const std::string& where) const;
+    PgResult Exec(const std::string& sql, const std::string& where);
     // One statement with text parameters $1, $2, ..., passed apart from the SQL.
     PgResult ExecParams(const std::string& sql, std::initializer_list<std::string_view> params,
-                        const std::string& where) const;
+                        const std::string& where);
+    // Sends a statement without waiting for its reply; false when it cannot be sent.
+    bool Send(const std::string& sql);
+    // Waits for every result of what was sent; raises for the first that failed, else
+    // answers the last one.
+    PgResult Collect(const std::string& where);
     // Checks a result of Exec-like calls made elsewhere.
     PgResult Checked(PGresult* result, const std::string& where) const;
 
@@ -54,8 +74,13 @@ public:
 
 private:
     explicit PgConnection(PGconn* connection) : connection_(connection) {}
+    // The next result of what was sent, null once there is none; waits as said above.
+    PgResult NextResult(const std::string& where);
+    // ConnectionLost for a reply that stopped coming.
+    [[noreturn]] void RaiseAbandoned(const std::string& where);
 
     PGconn* connection_;
+    bool abandoned_ = false;
 };
 
 } // namespace dbclient::postgres

@@ -64,7 +64,7 @@ PgCursor::PgCursor(std::unique_ptr<PgConnection> connection, const std::string& 
                    const std::string& table)
     : connection_(std::move(connection)),
       where_("table " + platform::Quoted(table) + " of alias " + platform::Quoted(alias)) {
-    const PgConnection& db = *connection_;
+    PgConnection& db = *connection_;
     // One snapshot from the catalog look-ups to the last row.
     db.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", where_);
     const PgResult found = db.ExecParams(kFindTable, {table}, where_);
@@ -97,12 +97,9 @@ PgCursor::PgCursor(std::unique_ptr<PgConnection> connection, const std::string& 
     Declare();
 }
 
-PgCursor::~PgCursor() {
-    if (!connection_->Broken()) {
-        Drain();
-        PQclear(PQexec(connection_->Handle(), "ROLLBACK"));
-    }
-}
+// Closing the connection ends the transaction on the server; nothing is waited for, so a
+// silent server cannot hold up a close.
+PgCursor::~PgCursor() = default;
 
 void PgCursor::Declare() {
     connection_->Exec(cursorSql_, where_);
@@ -113,7 +110,7 @@ void PgCursor::RequestBatch(int rows) {
     const std::string fetch = "FETCH " + std::to_string(rows) + " FROM " + kCursorName;
     requestedRows_ = rows;
     // A failure to send is reported when the batch is waited for, after the rows before it.
-    sendFailed_ = PQsendQuery(connection_->Handle(), fetch.c_str()) == 0;
+    sendFailed_ = !connection_->Send(fetch);
 }
 
 void PgCursor::TakeBatch() {
@@ -121,27 +118,15 @@ void PgCursor::TakeBatch() {
     batchRows_ = 0;
     row_ = -1;
     const int asked = requestedRows_;
-    requestedRows_ = 0;
     if (sendFailed_) {
-        sendFailed_ = false;
         RaiseFailure(connection_->Handle(), nullptr, where_);
     }
-    PgResult result(PQgetResult(connection_->Handle()));
-    Drain();
-    result = connection_->Checked(result.release(), where_);
-    batch_ = std::move(result);
+    batch_ = connection_->Collect(where_);
+    requestedRows_ = 0;
     batchRows_ = PQntuples(batch_.get());
     if (batchRows_ == asked) {
         RequestBatch(NextBatchRows());
     }
-}
-
-void PgCursor::Drain() noexcept {
-    while (PGresult* rest = PQgetResult(connection_->Handle())) {
-        PQclear(rest);
-    }
-    requestedRows_ = 0;
-    sendFailed_ = false;
 }
 
 int PgCursor::NextBatchRows() const {
@@ -223,6 +208,14 @@ TffValue PgCursor::Value(int field) const {
         value.kind = TffValue::Kind::Blob;
         value.bytes = bytes_[index];
         break;
+    case PgDecode::Date:
+    case PgDecode::Time:
+    case PgDecode::Timestamp:
+    case PgDecode::TimestampZone:
+        if (OutsideFieldRange(decode_[index], text)) {
+            value.kind = TffValue::Kind::ServerText;
+        }
+        break;
     case PgDecode::Text:
         break;
     }
@@ -230,7 +223,12 @@ TffValue PgCursor::Value(int field) const {
 }
 
 void PgCursor::Restart() {
-    Drain();
+    if (requestedRows_ != 0 && !sendFailed_) {
+        // The batch on its way is of no use any more, but must be read before the next statement.
+        connection_->Collect(where_);
+    }
+    requestedRows_ = 0;
+    sendFailed_ = false;
     batch_.reset();
     batchRows_ = 0;
     row_ = -1;

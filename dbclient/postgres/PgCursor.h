@@ -26,7 +26,7 @@ public:
     // Raises TableNotFound when `table` is no table visible on the search path.
     PgCursor(std::unique_ptr<PgConnection> connection, const std::string& alias,
              const std::string& table);
-    // Ends the transaction (errors ignored) and the connection.
+    // Ends the connection, and with it the transaction.
     ~PgCursor() override;
 
     const std::vector<TffFieldDef>& FieldDefs() const override { return fieldDefs_; }
@@ -41,8 +41,6 @@ private:
     void RequestBatch(int rows);
     // Waits for the batch asked for; raises the client's error when it failed.
     void TakeBatch();
-    // Reads and drops whatever the last request still has to deliver.
-    void Drain() noexcept;
     int NextBatchRows() const;
 
     std::unique_ptr<PgConnection> connection_;

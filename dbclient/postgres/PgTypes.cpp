@@ -1,5 +1,7 @@
 #include "PgTypes.h"
 
+#include "DateUtils.h"
+
 #include <array>
 #include <utility>
 
@@ -20,13 +22,13 @@ constexpr std::array<std::pair<unsigned, PgColumnType>, 17> kTypes{{
     {701, {TFieldType::ftFloat, PgDecode::Float, {}}},     // float8
     // money's own text form follows the server's lc_monetary ("$1,234.50"): read it as numeric.
     {790, {TFieldType::ftCurrency, PgDecode::Float, "::numeric"}},
-    {1042, {TFieldType::ftFixedChar, PgDecode::Text, {}}}, // bpchar: padded, as stored
-    {1043, {TFieldType::ftString, PgDecode::Text, {}}},    // varchar
-    {1082, {TFieldType::ftDate, PgDecode::Text, {}}},      // date
-    {1083, {TFieldType::ftTime, PgDecode::Text, {}}},      // time
-    {1114, {TFieldType::ftDateTime, PgDecode::Text, {}}},  // timestamp
+    {1042, {TFieldType::ftFixedChar, PgDecode::Text, {}}},     // bpchar: padded, as stored
+    {1043, {TFieldType::ftString, PgDecode::Text, {}}},        // varchar
+    {1082, {TFieldType::ftDate, PgDecode::Date, {}}},          // date
+    {1083, {TFieldType::ftTime, PgDecode::Time, {}}},          // time
+    {1114, {TFieldType::ftDateTime, PgDecode::Timestamp, {}}}, // timestamp
     // timestamptz comes with its offset; the field shows it in local time.
-    {1184, {TFieldType::ftDateTime, PgDecode::Text, {}}},
+    {1184, {TFieldType::ftDateTime, PgDecode::TimestampZone, {}}},
     // numeric: the server's text keeps every digit.
     {1700, {TFieldType::ftFMTBcd, PgDecode::Text, {}}},
 }};
@@ -41,6 +43,30 @@ PgColumnType ColumnTypeForOid(unsigned oid) {
     }
     // uuid, json, arrays, intervals, timetz, enums, ...: their text form.
     return {TFieldType::ftString, PgDecode::Text, {}};
+}
+
+bool OutsideFieldRange(PgDecode decode, std::string_view text) {
+    // Years 1 to 9999 have four digits, then "-"; BC dates end in " BC"; infinity has no digit.
+    const bool fourDigitYear = text.size() >= 10 && text[4] == '-' && !text.ends_with(" BC");
+    switch (decode) {
+    case PgDecode::Date:
+        return !fourDigitYear;
+    case PgDecode::Time:
+        return text.starts_with("24:");
+    case PgDecode::Timestamp:
+        return !fourDigitYear;
+    case PgDecode::TimestampZone:
+        if (!fourDigitYear) {
+            return true;
+        }
+        // Only the first and the last year can leave the range once in local time.
+        if (text.starts_with("0001-") || text.starts_with("9999-")) {
+            return !platform::ParseIsoDateTime(text).has_value();
+        }
+        return false;
+    default:
+        return false;
+    }
 }
 
 } // namespace dbclient::postgres

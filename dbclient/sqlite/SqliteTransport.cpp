@@ -19,8 +19,13 @@ namespace {
 
 constexpr std::array<std::string_view, 3> kExtensions{".db", ".sqlite", ".sqlite3"};
 
-// The client's code for an engine result code.
+// The client's code for an engine result code (extended codes on).
 std::uint16_t CodeFor(int result) {
+    // A writer died in the middle of a transaction: its journal must be played back, which
+    // only a program that may write the file can do.
+    if (result == SQLITE_READONLY_ROLLBACK || result == SQLITE_READONLY_RECOVERY) {
+        return ffErr::NeedsRecovery;
+    }
     switch (result & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
@@ -49,6 +54,7 @@ public:
             throw EffDatabaseError(CodeFor(result),
                                    "alias " + platform::Quoted(alias) + " (" + message + ")");
         }
+        sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, 5000);
         alias_ = alias;
     }

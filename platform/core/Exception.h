@@ -16,6 +16,8 @@ public:
 class EInOutError : public Exception {
 public:
     explicit EInOutError(int errnoValue);
+    // The same failure told in a text of its own (one that names the file, say).
+    EInOutError(int errnoValue, const std::string& message);
     int ErrorCode() const { return errorCode_; }
 
     // The French program shows the class library's English texts for these.

@@ -33,6 +33,11 @@ bool IsRegularFile(const std::string& path) {
     return type && *type == S_IFREG;
 }
 
+bool IsRegularFileItself(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::string GetCurrentDir() {
     std::vector<char> buffer(4096);
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {

@@ -1,11 +1,21 @@
 #include "TStrings.h"
 
+#include "StrUtils.h"
+
+#include <QByteArrayView>
 #include <QString>
 
 namespace platform {
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+    const QByteArrayView aBytes(a.data(), static_cast<qsizetype>(a.size()));
+    const QByteArrayView bBytes(b.data(), static_cast<qsizetype>(b.size()));
+    if (!aBytes.isValidUtf8() || !bBytes.isValidUtf8()) {
+        // Bytes of another code page: letters beyond ASCII cannot be told apart by case, and
+        // replacement characters would make different names equal.
+        return SameTextAscii(a, b);
+    }
+    return QString::fromUtf8(aBytes).compare(QString::fromUtf8(bBytes), Qt::CaseInsensitive) == 0;
 }
 
 void TStringList::Delete(int index) {

@@ -37,6 +37,8 @@ private:
 };
 
 // Equal ignoring case, letters beyond ASCII included (what a list's exact-match lookup does).
+// Texts that are not both valid UTF-8 are compared as bytes, ignoring the case of ASCII
+// letters only.
 bool SameTextIgnoringCase(const std::string& a, const std::string& b);
 
 } // namespace platform

@@ -2,10 +2,13 @@
 
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <QVariant>
 
 namespace platform {
 
 namespace {
+
+constexpr int kBytesRole = Qt::UserRole;
 
 bool SortsBefore(const QString& a, const QString& b) {
     const int folded = a.compare(b, Qt::CaseInsensitive);
@@ -18,12 +21,21 @@ int TComboBoxStrings::Count() const {
     return comboBox_->count();
 }
 
+std::string ItemBytes(const QComboBox* comboBox, int index) {
+    const QVariant bytes = comboBox->itemData(index, kBytesRole);
+    if (bytes.typeId() == QMetaType::QByteArray) {
+        return bytes.toByteArray().toStdString();
+    }
+    return comboBox->itemText(index).toStdString();
+}
+
 std::string TComboBoxStrings::Strings(int index) const {
-    return comboBox_->itemText(index).toStdString();
+    return ItemBytes(comboBox_, index);
 }
 
 void TComboBoxStrings::Add(const std::string& item) {
     const QString text = QString::fromStdString(item);
+    const QByteArray bytes(item.data(), static_cast<qsizetype>(item.size()));
     int at = comboBox_->count();
     if (sorted_) {
         // Binary search for the first item that sorts after the new one.
@@ -42,7 +54,7 @@ void TComboBoxStrings::Add(const std::string& item) {
     // Filling a list is not a choice of the user: it must not look like one.
     const QSignalBlocker blocker(comboBox_);
     const int current = comboBox_->currentIndex();
-    comboBox_->insertItem(at, text);
+    comboBox_->insertItem(at, text, bytes);
     comboBox_->setCurrentIndex(current < 0 ? -1 : (current >= at ? current + 1 : current));
 }
 
@@ -61,9 +73,8 @@ void TComboBoxStrings::Clear() {
 }
 
 int TComboBoxStrings::IndexOf(const std::string& item) const {
-    const QString text = QString::fromStdString(item);
     for (int i = 0; i < comboBox_->count(); ++i) {
-        if (comboBox_->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+        if (SameTextIgnoringCase(Strings(i), item)) {
             return i;
         }
     }

@@ -8,6 +8,8 @@ namespace platform {
 
 // The items of a combo box as a list of strings. A sorted list keeps its items in
 // alphabetical order ignoring case, as the list control itself would.
+// Each item keeps the bytes it was added with beside the text it shows, so that a name that
+// is not valid UTF-8 (shown with replacement characters) still names what was listed.
 class TComboBoxStrings : public TStrings {
 public:
     TComboBoxStrings(QComboBox* comboBox, bool sorted) : comboBox_(comboBox), sorted_(sorted) {}
@@ -23,5 +25,8 @@ private:
     QComboBox* comboBox_;
     bool sorted_;
 };
+
+// The bytes an item was added with (its text, for an item added otherwise).
+std::string ItemBytes(const QComboBox* comboBox, int index);
 
 } // namespace platform

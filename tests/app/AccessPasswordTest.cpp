@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sodium.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -121,6 +122,26 @@ TEST_F(AccessPasswordTest, MalformedStoredValueMatchesNothing) {
     }
 }
 
+TEST_F(AccessPasswordTest, HashAskingForHugeCostsMatchesNothingAtOnce) {
+    // Computing any of these would take the dialog minutes to hours, or all the memory.
+    app::StoreAccessPassword("SECRET");
+    const QString hash = StoredValue();
+    const QString ours = QStringLiteral("m=65536,t=2,p=1");
+    ASSERT_TRUE(hash.contains(ours)) << hash.toStdString();
+    const QString overMemory = QStringLiteral("m=%1,t=1,p=1").arg(app::kMaxHashMemoryKiB + 1);
+    const QString overPasses = QStringLiteral("m=65536,t=%1,p=1").arg(app::kMaxHashPasses + 1);
+    for (const QString& parameters :
+         {overMemory, overPasses, QStringLiteral("m=65536,t=4294967295,p=1"),
+          QStringLiteral("m=4294967295,t=4294967295,p=1"), QStringLiteral("m=65536,p=1")}) {
+        SCOPED_TRACE(parameters.toStdString());
+        SetStoredValue(QString(hash).replace(ours, parameters));
+        EXPECT_FALSE(app::MatchesAccessPassword("SECRET"));
+    }
+    // libsodium's strongest preset stays within the caps.
+    EXPECT_LE(crypto_pwhash_MEMLIMIT_SENSITIVE / 1024, app::kMaxHashMemoryKiB / 4);
+    EXPECT_LE(crypto_pwhash_OPSLIMIT_SENSITIVE, app::kMaxHashPasses / 4);
+}
+
 // A hash pasted into the file by hand is not quoted; its commas must not break it.
 TEST_F(AccessPasswordTest, HashWrittenByHandMatches) {
     app::StoreAccessPassword("À LA MAIN");
@@ -216,6 +237,29 @@ TEST_F(SetPasswordToolTest, StoresTheUpperCasedEntryFromStandardInput) {
     EXPECT_EQ(run.All().find("SÉSAME"), std::string::npos) << run.All();
     EXPECT_TRUE(app::MatchesAccessPassword("SÉSAME OUVRE-TOI"));
     EXPECT_FALSE(app::MatchesAccessPassword("sésame ouvre-toi"));
+}
+
+TEST_F(SetPasswordToolTest, SettingsFileIsReadableByItsOwnerOnly) {
+    const std::string file = SettingsFile();
+    const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    // A new file, and one that was there with wider rights and other settings.
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "existing file" : "new file");
+        fs::remove(file);
+        if (existing) {
+            fs::create_directories(fs::path(file).parent_path());
+            testsupport::WriteFile(file, "[SingleUser]\nDataFolder=/srv/data\n");
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write |
+                                      fs::perms::group_read | fs::perms::others_read);
+        }
+        const ToolRun run = RunTool("DROITS\n");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, ownerOnly);
+        EXPECT_TRUE(app::MatchesAccessPassword("DROITS"));
+        if (existing) {
+            EXPECT_NE(testsupport::ReadFile(file).find("DataFolder=/srv/data"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(SetPasswordToolTest, KeepsAnUpperCaseEntryWithItsBlanks) {

@@ -2,14 +2,19 @@
 #include "ExportWindowFixture.h"
 #include "FileSystem.h"
 #include "SqliteFixture.h"
+#include "TComboBoxStrings.h"
 #include "TGauge.h"
 #include "TffTable.h"
 
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -306,7 +311,8 @@ TEST_F(ExportRun, OutputPathThatIsAFolderFailsAndTheWindowStaysUsable) {
     ChooseTable("Run", table);
     form_->bExporter->click();
     ASSERT_EQ(driver.Texts().size(), 1u);
-    EXPECT_EQ(driver.Texts()[0], "File access denied");
+    EXPECT_EQ(driver.Texts()[0],
+              "\"" + path + "\" is a folder, not a regular file: it is not written to");
     EXPECT_EQ(driver.Seen()[0], "platform::TMessageForm: Ziruduverur AV");
     EXPECT_EQ(ReadFile(path + "/kept.txt"), "kept");
     EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
@@ -317,25 +323,184 @@ TEST_F(ExportRun, OutputPathThatIsAFolderFailsAndTheWindowStaysUsable) {
     EXPECT_EQ(ReadFile(path), ExpectedLines(1, 3));
 }
 
-TEST_F(ExportRun, FullDiskIsReportedAndTheWindowStaysUsable) {
+TEST_F(ExportRun, OutputNamesThatAreNoRegularFileAreRefusedAndWhatTheyNameIsLeftAlone) {
     const std::string table = TableName();
     ExecSql(Alias("Run"), Records(3, table));
     CreateWindow();
     const std::string path = OutputPath(table);
-    fs::create_symlink("/dev/full", path);
+    testsupport::TempDir elsewhere;
+    const std::string outside = elsewhere / "precious.txt";
+    const std::string refused = "\"" + path + "\" is %s, not a regular file: it is not written to";
+    const auto refusal = [&](const char* kind) {
+        char text[4096];
+        std::snprintf(text, sizeof text, refused.c_str(), kind);
+        return std::string(text);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string error; // empty: the file is written
+    } cases[] = {
+        {"link to a file elsewhere", [&] { fs::create_symlink(outside, path); },
+         refusal("a symbolic link")},
+        {"dangling link", [&] { fs::create_symlink(elsewhere / "absent.txt", path); },
+         refusal("a symbolic link")},
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         refusal("a named pipe")},
+        {"folder", [&] { fs::create_directory(path); }, refusal("a folder")},
+        {"regular file", [&] { testsupport::WriteFile(path, "earlier export\r\n"); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::WriteFile(outside, "precious\n");
+        fs::remove_all(path);
+        c.make();
+        ModalDriver driver;
+        if (c.error.empty()) {
+            // Only a regular file is offered for overwriting, as before.
+            driver.Expect(testsupport::PressButton(QStringLiteral("&Oui")));
+        } else {
+            driver.Expect(testsupport::PressButton(QStringLiteral("OK")));
+        }
+        ChooseTable("Run", table);
+        form_->bExporter->click();
+        ASSERT_EQ(driver.Texts().size(), 1u);
+        if (c.error.empty()) {
+            EXPECT_EQ(driver.Seen()[0], "platform::TMessageForm: Confirmation");
+            EXPECT_EQ(ReadFile(path), ExpectedLines(1, 3));
+        } else {
+            EXPECT_EQ(driver.Seen()[0], "platform::TMessageForm: Ziruduverur AV");
+            EXPECT_EQ(driver.Texts()[0], c.error);
+        }
+        EXPECT_EQ(ReadFile(outside), "precious\n");
+        EXPECT_FALSE(fs::exists(elsewhere / "absent.txt"));
+        EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
+        EXPECT_FALSE(form_->TableFF->Active());
+    }
+    fs::remove_all(path);
+}
+
+// A limit on the size of the files the process writes, for the scope; a write past it fails
+// as on a full disk (the signal it would raise is ignored, as the program does).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(ExportRun, DiskFullInTheMiddleOfALineLeavesOnlyWholeLinesAndTheWindowStaysUsable) {
+    const std::string table = TableName();
+    ExecSql(Alias("Run"), Records(200, table));
+    CreateWindow();
+    const std::string path = OutputPath(table);
+    ChooseTable("Run", table);
+    // Limits that fall inside a line: after the header's first bytes, and deep in the records.
+    for (const rlim_t limit : {rlim_t{3}, rlim_t{1000}, rlim_t{1001}}) {
+        SCOPED_TRACE(limit);
+        fs::remove(path);
+        ModalDriver driver;
+        driver.Expect(testsupport::PressButton(QStringLiteral("OK")));
+        {
+            const FileSizeLimit full(limit);
+            form_->bExporter->click();
+        }
+        ASSERT_EQ(driver.Texts().size(), 1u);
+        EXPECT_EQ(driver.Texts()[0], "Disk full");
+        EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
+        EXPECT_FALSE(form_->TableFF->Active());
+        // Every line that was written whole, and nothing of the one that did not fit.
+        const std::string written = ReadFile(path);
+        int lines = 0;
+        while (lines < 200 && ExpectedLines(1, lines + 1).size() <= limit) {
+            ++lines;
+        }
+        EXPECT_EQ(written, limit < 6 ? std::string() : ExpectedLines(1, lines));
+        EXPECT_TRUE(written.empty() || written.ends_with("\r\n"));
+    }
+
     ModalDriver driver;
     driver.Expect(testsupport::PressButton(QStringLiteral("&Oui")));
-    driver.Expect(testsupport::PressButton(QStringLiteral("OK")));
-    ChooseTable("Run", table);
     form_->bExporter->click();
-    ASSERT_EQ(driver.Texts().size(), 2u);
-    EXPECT_EQ(driver.Texts()[1], "Disk full");
-    EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
-    EXPECT_FALSE(form_->TableFF->Active());
+    EXPECT_EQ(ReadFile(path), ExpectedLines(1, 200));
+}
 
-    fs::remove(path);
-    form_->bExporter->click();
-    EXPECT_EQ(ReadFile(path), ExpectedLines(1, 3));
+TEST_F(ExportRun, TableNamesTooLongForAFileNameAreRefusedBeforeAnythingIsWritten) {
+    // 255 bytes is the longest file name: room for the name and ".txt".
+    const std::string longest(251, 'L');
+    const std::string tooLong(252, 'L');
+    const std::string far(300, 'L');
+    std::string sql;
+    for (const std::string* name : {&longest, &tooLong, &far}) {
+        sql += "CREATE TABLE \"" + *name + "\"(n INTEGER, s VARCHAR(10)); INSERT INTO \"" + *name +
+               "\" VALUES (1, 'v1');";
+    }
+    ExecSql(Alias("Run"), sql);
+    CreateWindow();
+    for (const std::string* name : {&tooLong, &far}) {
+        SCOPED_TRACE(name->size());
+        ModalDriver driver;
+        driver.Expect(testsupport::PressButton(QStringLiteral("OK")));
+        ChooseTable("Run", *name);
+        form_->bExporter->click();
+        ASSERT_EQ(driver.Texts().size(), 1u);
+        EXPECT_EQ(driver.Texts()[0], "Invalid table name: \"" + *name + "\" cannot name a file");
+        EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
+    }
+    EXPECT_EQ(Export(longest), ExpectedLines(1, 1));
+}
+
+TEST_F(ExportRun, NamesThatAreNotUtf8AreListedChosenAndExportedAsTheirBytes) {
+    // Latin-1 names copied from another system: "Café" and "Cafè" as data files, "Prêt" and
+    // "Prèt" as tables. Shown with replacement characters, they stay apart and are opened as
+    // listed.
+    const std::string cafe = "Caf\xe9";
+    const std::string cafeGrave = "Caf\xe8";
+    const std::string pret = "Pr\xeat";
+    const std::string pretGrave = "Pr\xe8t";
+    ExecSql(Alias(cafe), "CREATE TABLE \"" + pret + "\"(n INTEGER, s VARCHAR(10)); INSERT INTO \"" +
+                             pret + "\" VALUES (1, 'v1'); CREATE TABLE \"" + pretGrave +
+                             "\"(n INTEGER); INSERT INTO \"" + pretGrave + "\" VALUES (2);");
+    ExecSql(Alias(cafeGrave), "CREATE TABLE Autre(a);");
+    CreateWindow();
+    const auto indexOf = [](const QComboBox* list, const std::string& bytes) {
+        for (int i = 0; i < list->count(); ++i) {
+            if (platform::ItemBytes(list, i) == bytes) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    ASSERT_EQ(Items(form_->cboAlias), (std::vector<std::string>{"Caf\uFFFD", "Caf\uFFFD"}));
+    ASSERT_GE(indexOf(form_->cboAlias, cafeGrave), 0);
+    ChooseAt(form_->cboAlias, indexOf(form_->cboAlias, cafe));
+    ASSERT_EQ(Items(form_->ComboBoxTables), (std::vector<std::string>{"Pr\uFFFDt", "Pr\uFFFDt"}));
+    const struct {
+        std::string table;
+        std::string expected;
+    } cases[] = {{pret, "n|s|\r\n1|v1|\r\n"}, {pretGrave, "n|\r\n2|\r\n"}};
+    for (const auto& c : cases) {
+        ChooseAt(form_->ComboBoxTables, indexOf(form_->ComboBoxTables, c.table));
+        EXPECT_EQ(form_->TableFF->TableName(), c.table);
+        const std::string path = OutputPath(c.table);
+        fs::remove(path);
+        form_->bExporter->click();
+        EXPECT_EQ(ReadFile(path), c.expected);
+    }
 }
 
 TEST_F(ExportRun, ChoosingATableDuringARunClosesItAndTheRunFails) {

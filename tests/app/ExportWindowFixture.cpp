@@ -39,6 +39,10 @@ void ExportWindowTest::CreateWindow() {
 void ExportWindowTest::Choose(QComboBox* list, const std::string& text) {
     const int target = list->findText(QString::fromStdString(text), Qt::MatchExactly);
     ASSERT_GE(target, 0) << "no item " << text;
+    ChooseAt(list, target);
+}
+
+void ExportWindowTest::ChooseAt(QComboBox* list, int target) {
     // Opens the list and clicks the item, as a user with a mouse does.
     list->showPopup();
     QAbstractItemView* view = list->view();
@@ -46,7 +50,7 @@ void ExportWindowTest::Choose(QComboBox* list, const std::string& text) {
     view->scrollTo(item);
     const QPoint at = view->visualRect(item).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    ASSERT_EQ(list->currentIndex(), target) << "the click did not choose " << text;
+    ASSERT_EQ(list->currentIndex(), target) << "the click did not choose item " << target;
 }
 
 void ExportWindowTest::ChooseTable(const std::string& alias, const std::string& table) {

@@ -57,6 +57,8 @@ protected:
 
     // The user picks the item of a list by its text, with the mouse.
     void Choose(QComboBox* list, const std::string& text);
+    // The same, for the item at `index` (items may show alike).
+    void ChooseAt(QComboBox* list, int index);
     void ChooseTable(const std::string& alias, const std::string& table);
     std::vector<std::string> Items(const QComboBox* list) const;
 

@@ -154,7 +154,7 @@ TEST_F(ExportWindow, FailedConnectionStillWritesTheDateFormatsAndTriesOnceMore) 
 }
 
 TEST_F(ExportWindow, ErrorRaisedByTheConnectionSkipsTheRestOfCreate) {
-    // An ffserver.in that exists but cannot be read.
+    // An ffserver.in that exists but is no file to read.
     std::filesystem::remove(cwd_ / "ffserver.in");
     const std::string path = cwd_ / "ffserver.in";
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -171,7 +171,7 @@ TEST_F(ExportWindow, ErrorRaisedByTheConnectionSkipsTheRestOfCreate) {
     CreateWindow();
     ASSERT_EQ(driver.Seen().size(), 1u);
     EXPECT_EQ(driver.Seen()[0], "platform::TMessageForm: Ziruduverur AV");
-    EXPECT_EQ(driver.Texts()[0], "I/O error 6");
+    EXPECT_EQ(driver.Texts()[0], "\"ffserver.in\" is a socket, not a regular file: it is not read");
     EXPECT_FALSE(platform::App().Terminated());
     EXPECT_EQ(platform::FormatSettings().ShortDateFormat, before);
     EXPECT_EQ(form_->cboAlias->count(), 0);

@@ -12,15 +12,21 @@
 #include "TffSession.h"
 #include "TffTable.h"
 #include "Vexa_FF.h"
+#include "postgres/PgConnection.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <netinet/in.h>
 #include <optional>
 #include <sys/socket.h>
@@ -335,6 +341,234 @@ TEST_F(PgExport, TheServerStoppedDuringAnExportFailsItKeepingTheLinesAndTheWindo
     EXPECT_EQ(ReadFile(path), "n|s|\r\n" + NumberedLines(1, kRows));
     EXPECT_EQ(form_->Gauge->Progress(), kRows);
     EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
+}
+
+TEST_F(PgExport, DatesAndTimesBeyondWhatTheFieldsShowAreWrittenAsTheServerWritesThem) {
+    if (!ready_) {
+        return;
+    }
+    // Local time two hours east, so that a stamp with a zone late in 9999 is in year 10000 here.
+    pgtest::ScopedEnv zone;
+    zone.Set("TZ", "XYZ-2");
+    ::tzset();
+    pgtest::ScratchDatabase db(Server(), Unique("ziru dates"));
+    db.Exec("ALTER DATABASE " + pgtest::PgAdmin(Server()).Ident(db.Name()) +
+            " SET timezone TO 'UTC';"
+            "CREATE TABLE dates (n int4, d date, ts timestamp, tz timestamptz, t time);"
+            "INSERT INTO dates VALUES"
+            " (1, 'infinity', 'infinity', 'infinity', '24:00:00'),"
+            " (2, '-infinity', '-infinity', '-infinity', '00:00:00'),"
+            " (3, '0044-03-15 BC', '0044-03-15 10:00 BC', '0044-03-15 10:00+00 BC', NULL),"
+            " (4, '12345-01-01', '12345-01-01 00:00', '12345-01-01 00:00+00', NULL),"
+            " (5, '9999-12-31', '9999-12-31 23:30', '9999-12-31 23:30+00', NULL),"
+            " (6, '2003-07-15', '2003-07-15 00:00', '2003-07-14 22:00+00', NULL);");
+    NameServer(Server().ServerName());
+    pgtest::ClientCredentials credentials(Server());
+    CreateWindow();
+    const std::string midnight = platform::FormatSettings().FormatLongTime({});
+    EXPECT_EQ(Export(db.Name(), "dates"),
+              "n|d|ts|tz|t|\r\n"
+              "1|infinity|infinity|infinity|24:00:00|\r\n"
+              "2|-infinity|-infinity|-infinity|" +
+                  midnight +
+                  "|\r\n"
+                  "3|0044-03-15 BC|0044-03-15 10:00:00 BC|0044-03-15 10:00:00+00 BC||\r\n"
+                  "4|12345-01-01|12345-01-01 00:00:00|12345-01-01 00:00:00+00||\r\n"
+                  "5|9999-12-31|9999-12-31 " +
+                  platform::FormatSettings().FormatLongTime({1899, 12, 30, 23, 30, 0, 0}) +
+                  "|9999-12-31 23:30:00+00||\r\n"
+                  "6|2003-07-15|2003-07-15|2003-07-15||\r\n");
+    ::tzset();
+}
+
+// The window's export through a proxy that goes silent once the client asks for its third
+// batch of rows: the first two batches (64 and 2000 rows) are written, then the client waits.
+class PgSilentServer : public PgExport {
+protected:
+    static constexpr int kRows = 5000;
+    static constexpr int kSilentAtFetch = 3;
+
+    void SetUp() override {
+        PgExport::SetUp();
+        if (!ready_) {
+            return;
+        }
+        db_ = std::make_unique<pgtest::ScratchDatabase>(Server(), Unique("ziru silence"));
+        db_->Exec("CREATE TABLE \"" + kTable +
+                  "\" AS SELECT g::int4 AS n, ('v' || g)::varchar(20) AS s "
+                  "FROM generate_series(1, " +
+                  std::to_string(kRows) + ") g");
+        proxy_ = std::make_unique<pgtest::SilencingProxy>(Server(), kSilentAtFetch);
+        // The client knows the proxy as its server: its password line names the proxy.
+        passFile_ = cwd_ / "proxy.pgpass";
+        testsupport::WriteFile(passFile_, "127.0.0.1:" + proxy_->ServerName().substr(10) +
+                                              ":*:" + Server().user + ":" +
+                                              PasswordIn(Server().passFile) + "\n");
+        fs::permissions(passFile_, fs::perms::owner_read | fs::perms::owner_write);
+        NameServer(proxy_->ServerName());
+    }
+    void TearDown() override {
+        proxy_.reset();
+        db_.reset();
+        PgExport::TearDown();
+    }
+
+    // Lines written, the header not counted.
+    static long RecordLines(const std::string& file) {
+        return static_cast<long>(std::count(file.begin(), file.end(), '\n')) - 1;
+    }
+
+    // One table and output file per test, as parallel test processes must not share them.
+    const std::string kTable =
+        "PgSilent_" +
+        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).substr(0, 24);
+    std::unique_ptr<pgtest::ScratchDatabase> db_;
+    std::unique_ptr<pgtest::SilencingProxy> proxy_;
+    std::string passFile_;
+};
+
+TEST_F(PgSilentServer, IsGivenUpWithinTheBoundKeepingTheLinesAndTheWindowAnswersMeanwhile) {
+    if (!ready_) {
+        return;
+    }
+    pgtest::ClientCredentials credentials(Server(), passFile_);
+    CreateWindow();
+    ChooseTable(db_->Name(), kTable);
+    const std::string path = OutputPath(kTable);
+
+    QElapsedTimer clock;
+    qint64 silentAt = -1;
+    qint64 errorAt = -1;
+    int ticksWhileSilent = 0;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (proxy_->Silent()) {
+            if (silentAt < 0) {
+                silentAt = clock.elapsed();
+            }
+            ++ticksWhileSilent; // the window's events are handled while the client waits
+        }
+    });
+    {
+        ModalDriver driver;
+        driver.Expect([&](QWidget* window) {
+            errorAt = clock.elapsed();
+            testsupport::PressButton(QStringLiteral("OK"))(window);
+        });
+        clock.start();
+        watch.start();
+        form_->bExporter->click();
+        watch.stop();
+        ASSERT_EQ(driver.Texts().size(), 1u);
+        EXPECT_EQ(driver.Seen()[0], "platform::TMessageForm: Ziruduverur AV");
+        EXPECT_TRUE(driver.Texts()[0].starts_with(
+            dbclient::ffGetErrorText(dbclient::ffErr::ConnectionLost)))
+            << driver.Texts()[0];
+        EXPECT_NE(driver.Texts()[0].find("no answer from the server for 30 s"), std::string::npos)
+            << driver.Texts()[0];
+    }
+    ASSERT_GE(silentAt, 0);
+    const qint64 waited = errorAt - silentAt;
+    constexpr qint64 bound = dbclient::postgres::PgConnection::kReplyTimeoutSeconds * 1000;
+    EXPECT_GE(waited, bound - 1000);
+    EXPECT_LE(waited, bound + 5000);
+    EXPECT_GT(ticksWhileSilent, 100);
+    EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
+    EXPECT_FALSE(form_->TableFF->Active());
+
+    // The lines of the two batches received stay, whole and in order.
+    const std::string written = ReadFile(path);
+    EXPECT_EQ(RecordLines(written), 2064);
+    EXPECT_EQ(written, "n|s|\r\n" + NumberedLines(1, static_cast<int>(RecordLines(written))));
+
+    // Once the path answers again, the same window exports every row.
+    proxy_->Resume();
+    ModalDriver driver;
+    driver.Expect(testsupport::PressButton(QStringLiteral("&Oui")));
+    form_->bExporter->click();
+    EXPECT_EQ(ReadFile(path), "n|s|\r\n" + NumberedLines(1, kRows));
+    EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
+}
+
+TEST_F(PgSilentServer, StopAndTheCloseBoxWorkWhileTheClientWaits) {
+    if (!ready_) {
+        return;
+    }
+    pgtest::ClientCredentials credentials(Server(), passFile_);
+    const struct {
+        const char* what;
+        std::function<void(TFormExport&)> act;
+        bool terminates;
+    } cases[] = {
+        {"Arrêter", [](TFormExport& form) { QTest::mouseClick(form.bExporter, Qt::LeftButton); },
+         false},
+        {"close box", [](TFormExport& form) { form.close(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::App().Initialize();
+        proxy_ = std::make_unique<pgtest::SilencingProxy>(Server(), kSilentAtFetch);
+        NameServer(proxy_->ServerName());
+        testsupport::WriteFile(passFile_, "127.0.0.1:" + proxy_->ServerName().substr(10) +
+                                              ":*:" + Server().user + ":" +
+                                              PasswordIn(Server().passFile) + "\n");
+        CreateWindow();
+        ChooseTable(db_->Name(), kTable);
+        const std::string path = OutputPath(kTable);
+        fs::remove(path);
+
+        // The user acts once the client has written what it received and waits for more.
+        QElapsedTimer clock;
+        qint64 actedAt = -1;
+        std::uintmax_t size = 0;
+        qint64 stableSince = 0;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (actedAt >= 0 || !proxy_->Silent()) {
+                return;
+            }
+            std::error_code error;
+            const std::uintmax_t now = fs::file_size(path, error);
+            if (error || now != size) {
+                size = error ? 0 : now;
+                stableSince = clock.elapsed();
+            } else if (clock.elapsed() - stableSince > 500) {
+                actedAt = clock.elapsed();
+                c.act(*form_);
+            }
+        });
+        qint64 endedAt = -1;
+        {
+            ModalDriver driver; // no error box: the user asked for the end
+            clock.start();
+            watch.start();
+            form_->bExporter->click();
+            endedAt = clock.elapsed();
+            watch.stop();
+            for (const std::string& text : driver.Texts()) {
+                ADD_FAILURE() << "unexpected message: " << text;
+            }
+        }
+        ASSERT_GE(actedAt, 0);
+        EXPECT_LT(endedAt - actedAt, 2000);
+        EXPECT_EQ(platform::App().Terminated(), c.terminates);
+        EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport);
+        EXPECT_FALSE(form_->TableFF->Active());
+        const std::string written = ReadFile(path);
+        EXPECT_EQ(RecordLines(written), 2064);
+        EXPECT_EQ(written, "n|s|\r\n" + NumberedLines(1, 2064));
+
+        if (!c.terminates) {
+            proxy_->Resume();
+            ModalDriver again;
+            again.Expect(testsupport::PressButton(QStringLiteral("&Oui")));
+            form_->bExporter->click();
+            EXPECT_EQ(ReadFile(path), "n|s|\r\n" + NumberedLines(1, kRows));
+        }
+        form_.reset();
+    }
 }
 
 } // namespace

@@ -8,9 +8,11 @@
 #include "TffSession.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -308,26 +310,47 @@ TEST_F(ConnectionTest, ActiveEngineRefusesNewSettings) {
     EXPECT_THROW(engine_.SetProtocol(dbclient::ptTCPIP), dbclient::EffDatabaseError);
 }
 
-TEST_F(ConnectionTest, UnreadableFileRaisesToTheCallerWithBothInactive) {
-    // A socket exists as a file but cannot be opened for reading, even by root.
+TEST_F(ConnectionTest, FileThatIsNoRegularFileRaisesToTheCallerWithBothInactive) {
+    // Each exists as a file; none may be read: a socket cannot be opened, a pipe would block
+    // the reader until someone writes, and a device such as /dev/zero never ends.
     const std::string path = dir_ / "ffserver.in";
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(path.size(), sizeof address.sun_path);
-    std::copy(path.begin(), path.end(), address.sun_path);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a socket",
+         [&] {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             ASSERT_GE(fd, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             ASSERT_LT(path.size(), sizeof address.sun_path);
+             std::copy(path.begin(), path.end(), address.sun_path);
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             ::close(fd);
+         }},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a device", [&] { std::filesystem::create_symlink("/dev/zero", path); }},
+    };
     WriteFile(dir_ / "solo.in", "SOLO");
-    ASSERT_TRUE(StartSession(engine_, session_, dir_ / "solo.in", false));
-    ModalDriver driver; // no dialog may appear
-    EXPECT_THROW(StartSession(engine_, session_, path, true), platform::EInOutError);
-    EXPECT_FALSE(engine_.Active());
-    EXPECT_FALSE(session_.Active());
-    EXPECT_EQ(engine_.ServerName(), "SOLO");
-    EXPECT_EQ(engine_.Protocol(), dbclient::ptSingleUser);
-    ::close(fd);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        c.make();
+        ASSERT_TRUE(StartSession(engine_, session_, dir_ / "solo.in", false));
+        ModalDriver driver; // no dialog may appear
+        try {
+            StartSession(engine_, session_, path, true);
+            ADD_FAILURE() << "read";
+        } catch (const platform::EInOutError& error) {
+            EXPECT_EQ(error.Message(),
+                      "\"" + path + "\" is " + c.what + ", not a regular file: it is not read");
+        }
+        EXPECT_FALSE(engine_.Active());
+        EXPECT_FALSE(session_.Active());
+        EXPECT_EQ(engine_.ServerName(), "SOLO");
+        EXPECT_EQ(engine_.Protocol(), dbclient::ptSingleUser);
+    }
 }
 
 TEST_F(ConnectionTest, OtherTransportFailurePassesToTheCaller) {

@@ -10,7 +10,9 @@
 #include "sqlite/SqliteTypes.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace fs = std::filesystem;
 using dbclient::EffDatabaseError;
@@ -18,6 +20,7 @@ using dbclient::TffCommsEngine;
 using dbclient::TffSession;
 using dbclient::TffTable;
 using testsupport::ExecSql;
+using testsupport::ReadFile;
 using testsupport::TempDir;
 
 namespace {
@@ -118,6 +121,46 @@ TEST_F(SqliteEngineTest, TableListingFailuresAreTheClientsErrors) {
     // The engine is still usable after the failures.
     session_.GetTableNames("ok", "", false, false, list);
     EXPECT_EQ(list.Items(), std::vector<std::string>{"t"});
+}
+
+TEST_F(SqliteEngineTest, LeftoverJournalAsksForRecoveryByAWriter) {
+    // A writer that died in the middle of a transaction: its database and journal, copied
+    // while the change was under way, as a crash leaves them.
+    ExecSql(Db("live.db"), "PRAGMA journal_mode=DELETE; CREATE TABLE t(n, s);"
+                           "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
+                           "WHERE i < 2000) INSERT INTO t SELECT i, printf('%.200c', 'x') FROM c;");
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(Db("live.db").c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "PRAGMA cache_size=2; BEGIN; UPDATE t SET s = 'y';", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    fs::copy_file(Db("live.db"), Db("crashed.db"));
+    fs::copy_file(Db("live.db-journal"), Db("crashed.db-journal"));
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    const auto journal = ReadFile(Db("crashed.db-journal"));
+
+    platform::TStringList list;
+    TffTable table(session_);
+    table.SetDatabaseName("crashed");
+    table.SetTableName("t");
+    for (const auto& work : std::vector<std::function<void()>>{
+             [&] { session_.GetTableNames("crashed", "", false, false, list); },
+             [&] { table.Open(); }}) {
+        try {
+            work();
+            ADD_FAILURE() << "read";
+        } catch (const EffDatabaseError& error) {
+            EXPECT_EQ(error.ErrorCode(), dbclient::ffErr::NeedsRecovery);
+            const std::string message = error.what();
+            EXPECT_TRUE(
+                message.starts_with(dbclient::ffGetErrorText(dbclient::ffErr::NeedsRecovery)))
+                << message;
+            EXPECT_NE(message.find("alias \"crashed\""), std::string::npos) << message;
+        }
+    }
+    // Nothing was played back or removed: that is the writer's job.
+    EXPECT_EQ(ReadFile(Db("crashed.db-journal")), journal);
 }
 
 TEST_F(SqliteEngineTest, TableOpensInOneSnapshotAndStreams) {

@@ -137,7 +137,8 @@ TEST(TextFile, FailuresRaiseTheirIoError) {
         file.Rewrite();
         FAIL();
     } catch (const platform::EInOutError& error) {
-        EXPECT_STREQ(error.what(), "File access denied");
+        EXPECT_EQ(error.Message(), "\"" + dir / "folder" +
+                                       "\" is a folder, not a regular file: it is not written to");
     }
     // A full disk shows when the buffered line is written out, at the latest when closing.
     file.AssignFile("/dev/full");

@@ -2,12 +2,15 @@
 
 #include <arpa/inet.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace pgtest {
 
@@ -250,6 +253,163 @@ std::string ClosedPort() {
     ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(s);
     return std::to_string(ntohs(address.sin_port));
+}
+
+struct SilencingProxy::Link {
+    int client = -1;
+    int server = -1;
+    int fetches = 0;
+    bool silent = false;
+    std::string held; // from the client, not yet forwarded
+};
+
+namespace {
+
+bool SendAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+int CountFetches(const std::string& bytes) {
+    int count = 0;
+    for (std::size_t at = bytes.find("FETCH "); at != std::string::npos;
+         at = bytes.find("FETCH ", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+SilencingProxy::SilencingProxy(const PgServer& server, int silentAtFetch)
+    : serverHost_(server.host), serverPort_(std::stoi(server.port)), silentAtFetch_(silentAtFetch) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener_, 16) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::pipe2(wake_, O_CLOEXEC) != 0) {
+        throw std::runtime_error("the proxy cannot listen");
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Run(); });
+}
+
+SilencingProxy::~SilencingProxy() {
+    stop_ = true;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(wake_[1], &byte, 1);
+    thread_.join();
+    ::close(listener_);
+    ::close(wake_[0]);
+    ::close(wake_[1]);
+}
+
+std::string SilencingProxy::ServerName() const {
+    return "127.0.0.1:" + std::to_string(port_);
+}
+
+void SilencingProxy::Resume() {
+    resume_ = true;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(wake_[1], &byte, 1);
+}
+
+void SilencingProxy::Run() {
+    std::vector<Link> links;
+    const auto close = [](Link& link) {
+        ::close(link.client);
+        ::close(link.server);
+        link.client = link.server = -1;
+    };
+    while (!stop_) {
+        if (resume_.exchange(false)) {
+            for (Link& link : links) {
+                if (link.silent) {
+                    link.silent = false;
+                    silentAtFetch_ = 0; // once only
+                    if (!SendAll(link.server, link.held.data(), link.held.size())) {
+                        close(link);
+                    }
+                    link.held.clear();
+                }
+            }
+            silent_ = false;
+        }
+        std::erase_if(links, [](const Link& link) { return link.client < 0; });
+        std::vector<pollfd> fds{{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        std::vector<std::size_t> owners{0, 0};
+        for (std::size_t i = 0; i < links.size(); ++i) {
+            if (!links[i].silent) {
+                fds.push_back({links[i].client, POLLIN, 0});
+                fds.push_back({links[i].server, POLLIN, 0});
+                owners.push_back(i);
+                owners.push_back(i);
+            }
+        }
+        if (::poll(fds.data(), fds.size(), 1000) <= 0) {
+            continue;
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            char drain[16];
+            [[maybe_unused]] const ssize_t n = ::read(wake_[0], drain, sizeof drain);
+        }
+        for (std::size_t f = 2; f < fds.size(); ++f) {
+            Link& link = links[owners[f]];
+            if (fds[f].revents == 0 || link.client < 0 || link.silent) {
+                continue;
+            }
+            const bool fromClient = fds[f].fd == link.client;
+            char buffer[65536];
+            const ssize_t n = ::recv(fds[f].fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                close(link);
+                continue;
+            }
+            std::string bytes(buffer, static_cast<std::size_t>(n));
+            if (fromClient && silentAtFetch_ > 0) {
+                link.fetches += CountFetches(bytes);
+                if (link.fetches >= silentAtFetch_) {
+                    link.silent = true;
+                    link.held = std::move(bytes);
+                    silent_ = true;
+                    continue;
+                }
+            }
+            if (!SendAll(fromClient ? link.server : link.client, bytes.data(), bytes.size())) {
+                close(link);
+            }
+        }
+        if ((fds[0].revents & POLLIN) != 0) {
+            Link link;
+            link.client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            link.server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<std::uint16_t>(serverPort_));
+            ::inet_pton(AF_INET, serverHost_.c_str(), &address.sin_addr);
+            if (link.client < 0 || link.server < 0 ||
+                ::connect(link.server, reinterpret_cast<sockaddr*>(&address), sizeof address) !=
+                    0) {
+                close(link);
+            } else {
+                links.push_back(link);
+            }
+        }
+    }
+    for (Link& link : links) {
+        close(link);
+    }
 }
 
 } // namespace pgtest

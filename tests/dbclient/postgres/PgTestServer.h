@@ -3,11 +3,13 @@
 #include "TffCommsEngine.h"
 #include "TffSession.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pgtest {
@@ -126,6 +128,40 @@ public:
 private:
     std::string dir_;
     PgServer server_;
+};
+
+// A loopback TCP proxy of the test's own between the client and a server. It forwards both
+// ways until a connection's client asks for rows (a FETCH) for the `silentAtFetch`-th time;
+// it then holds that request and forwards nothing more on that connection, its sockets kept
+// open, as a network path that goes silent does, until Resume. Other connections go on.
+class SilencingProxy {
+public:
+    SilencingProxy(const PgServer& server, int silentAtFetch);
+    ~SilencingProxy();
+    SilencingProxy(const SilencingProxy&) = delete;
+    SilencingProxy& operator=(const SilencingProxy&) = delete;
+
+    // "127.0.0.1:port", for ffserver.in.
+    std::string ServerName() const;
+    // Whether a connection has gone silent.
+    bool Silent() const { return silent_; }
+    // Forwards what was held and everything after it.
+    void Resume();
+
+private:
+    struct Link;
+    void Run();
+
+    std::string serverHost_;
+    int serverPort_;
+    int silentAtFetch_;
+    int listener_ = -1;
+    int port_ = 0;
+    int wake_[2] = {-1, -1};
+    std::atomic<bool> silent_{false};
+    std::atomic<bool> resume_{false};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 } // namespace pgtest
