@@ -87,8 +87,9 @@ TEST_F(ExportWindow, SecurityTablesAreLeftOut) {
     ExecSql(Alias("C"), "CREATE TABLE Securite_Acces(a); CREATE TABLE MotsSECURITE(a);");
     CreateWindow();
     Choose(form_->cboAlias, "A");
+    // Names equal but for case keep the order in which the server listed them.
     EXPECT_EQ(Items(form_->ComboBoxTables),
-              (Strings{"Clients", "SECURIT", "SÉCURITÉ", "Sécurité"}));
+              (Strings{"Clients", "SECURIT", "Sécurité", "SÉCURITÉ"}));
     EXPECT_EQ(form_->ComboBoxTables->currentIndex(), -1);
     for (const char* alias : {"B", "C"}) {
         Choose(form_->cboAlias, alias);
