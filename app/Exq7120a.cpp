@@ -10,6 +10,7 @@
 #include "Settings.h"
 #include "StrUtils.h"
 #include "TComboBoxStrings.h"
+#include "TDropDownKeys.h"
 #include "TGauge.h"
 #include "TextFile.h"
 #include "TffCommsEngine.h"
@@ -81,6 +82,8 @@ TFormExport::TFormExport(QWidget* parent)
     Label1->adjustSize();
     Label2->adjustSize();
     bExporter->setIcon(ExporterGlyph());
+    platform::TDropDownKeys::Install(cboAlias);
+    platform::TDropDownKeys::Install(ComboBoxTables);
 
     // The database components and the hidden rich-text control, with their design-time settings.
     ffCommsEngine = std::make_unique<dbclient::TffCommsEngine>("ffCommsEngine");

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "TButtonFocusStyle.h"
 #include "TMessageForm.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ void Application::Initialize() {
     mainForm_ = nullptr;
     terminated_ = false;
     SetMessageDlgFunction(&ShowMessageForm);
+    TButtonFocusStyle::Install();
     // Closing the main window ends the run through Terminate, not through Qt's own rule.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }

@@ -21,8 +21,9 @@ class Application : public QObject {
 public:
     static Application& Instance();
 
-    // Prepares a run: no main window, not terminating, and the message dialogs of MessageDlg
-    // installed. Called once per run (and by tests).
+    // Prepares a run: no main window, not terminating, the message dialogs of MessageDlg
+    // installed, and the style that shows which button has the focus. Called once per run
+    // (and by tests).
     void Initialize();
 
     const std::string& Title() const { return title_; }

@@ -1,5 +1,7 @@
 #include "TComboBoxStrings.h"
 
+#include "TTextOrder.h"
+
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <QVariant>
@@ -9,11 +11,6 @@ namespace platform {
 namespace {
 
 constexpr int kBytesRole = Qt::UserRole;
-
-bool SortsBefore(const QString& a, const QString& b) {
-    const int folded = a.compare(b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a.compare(b) < 0;
-}
 
 } // namespace
 
@@ -38,12 +35,14 @@ void TComboBoxStrings::Add(const std::string& item) {
     const QByteArray bytes(item.data(), static_cast<qsizetype>(item.size()));
     int at = comboBox_->count();
     if (sorted_) {
-        // Binary search for the first item that sorts after the new one.
+        // Binary search for the first item that sorts after the new one, in the user's order:
+        // a name equal to others goes after them, so equal names keep the order they came in.
+        const TTextOrder& order = TextOrder();
         int low = 0;
         int high = comboBox_->count();
         while (low < high) {
             const int mid = (low + high) / 2;
-            if (SortsBefore(text, comboBox_->itemText(mid))) {
+            if (order.Less(text, comboBox_->itemText(mid))) {
                 high = mid;
             } else {
                 low = mid + 1;

@@ -2,9 +2,7 @@
 
 #include "WindowLayout.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -68,10 +66,8 @@ QString DisplayText(const std::string& text) {
 
 TMessageForm::TMessageForm(const std::string& caption, Icon icon, const std::string& text,
                            std::initializer_list<TMsgDlgBtn> buttons, QWidget* parent)
-    : QDialog(parent), icon_(icon), text_(text) {
+    : TDialog(parent), icon_(icon), text_(text) {
     setWindowTitle(QString::fromStdString(caption));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     auto* body = new QHBoxLayout;
     if (icon != Icon::None) {
@@ -94,7 +90,8 @@ TMessageForm::TMessageForm(const std::string& caption, Icon icon, const std::str
     bool first = true;
     for (TMsgDlgBtn kind : buttons) {
         auto* button = new QPushButton(ButtonCaption(kind), this);
-        button->setAutoDefault(false);
+        // The default frame follows the focus, as Enter does.
+        button->setAutoDefault(true);
         if (first) {
             button->setDefault(true);
             button->setFocus();
@@ -105,8 +102,8 @@ TMessageForm::TMessageForm(const std::string& caption, Icon icon, const std::str
         buttons_.emplace_back(kind, button);
     }
     for (TMsgDlgBtn kind : {TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbOK}) {
-        if (escapeButton_ == nullptr) {
-            escapeButton_ = Button(kind);
+        if (CancelButton() == nullptr) {
+            SetCancelButton(Button(kind));
         }
     }
     for (const auto& entry : buttons_) {
@@ -117,6 +114,8 @@ TMessageForm::TMessageForm(const std::string& caption, Icon icon, const std::str
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body);
     layout->addLayout(row);
+    // Wide enough for its caption, as a desktop message box is, however short its text.
+    layout->addStrut(CaptionRoom(this));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -127,22 +126,6 @@ QPushButton* TMessageForm::Button(TMsgDlgBtn button) const {
         }
     }
     return nullptr;
-}
-
-void TMessageForm::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (escapeButton_ != nullptr) {
-            escapeButton_->click();
-        }
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TMessageForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    CenterOnScreen(this);
 }
 
 TMessageKind MessageKind(TMsgDlgType type, const std::string& customCaption) {

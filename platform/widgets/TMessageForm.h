@@ -1,8 +1,7 @@
 #pragma once
 
 #include "MessageDlg.h"
-
-#include <QDialog>
+#include "TDialog.h"
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -13,9 +12,10 @@ class QPushButton;
 namespace platform {
 
 // A modal message window: caption, icon, the text (each CR shown as a line break) and a row
-// of buttons. The first button takes Enter; Cancel, else No, else OK takes Esc; the close box
+// of buttons. The first button has the focus and is the default when the window opens; Enter
+// presses the button that has the focus; Cancel, else No, else OK takes Esc; the close box
 // answers mrCancel.
-class TMessageForm : public QDialog {
+class TMessageForm : public TDialog {
     Q_OBJECT
 public:
     enum class Icon { None, Stop, Warning, Information, Question };
@@ -28,15 +28,10 @@ public:
     const std::string& Text() const { return text_; }
     QPushButton* Button(TMsgDlgBtn button) const;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     Icon icon_;
     std::string text_;
     std::vector<std::pair<TMsgDlgBtn, QPushButton*>> buttons_;
-    QPushButton* escapeButton_ = nullptr;
 };
 
 // The text as a widget shows it: every CR (or CR LF) becomes a line break.

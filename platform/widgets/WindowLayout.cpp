@@ -1,6 +1,8 @@
 #include "WindowLayout.h"
 
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -14,6 +16,17 @@ void UseDialogFont(QWidget* window) {
                       QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     font.setPointSize(8);
     window->setFont(font);
+}
+
+int CaptionRoom(const QWidget* window) {
+    // The desktop's font for window titles, where the platform names one; window managers
+    // commonly draw it bold.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // A title-bar box is about as wide as the bar is high.
+    const int box = metrics.height() + 6;
+    return metrics.horizontalAdvance(window->windowTitle()) + 4 * box + metrics.averageCharWidth();
 }
 
 void CenterOnScreen(QWidget* window) {

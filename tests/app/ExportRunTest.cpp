@@ -173,6 +173,9 @@ TEST_F(ExportRun, GaugeAndMessageHandlingEveryFiftyRecords) {
         MessagePoints points(*form_);
         form_->bExporter->click();
         EXPECT_EQ(points.progress, c.points) << c.records;
+        // While it runs, the button reads "Arrêter".
+        EXPECT_EQ(points.captions, std::vector<QString>(c.points.size(), QStringLiteral("Arrêter")))
+            << c.records;
         EXPECT_EQ(form_->Gauge->MaxValue(), c.records);
         EXPECT_EQ(form_->Gauge->Progress(), c.records);
         EXPECT_EQ(ReadFile(OutputPath(table)), ExpectedLines(1, c.records));
@@ -237,15 +240,22 @@ TEST_F(ExportRun, ExistingFileIsOverwrittenOnlyWhenTheAnswerIsNotNo) {
     CreateWindow();
     const std::string path = OutputPath(table);
     const std::string question = "Le fichier " + path + " existe déjà.\rVoulez-vous l'écraser ?";
+    using testsupport::PressKeys;
     const struct {
         const char* what;
         ModalDriver::Action answer;
         bool overwritten;
     } cases[] = {
         {"Non", testsupport::PressButton(QStringLiteral("&Non")), false},
-        {"Esc", testsupport::PressKey(Qt::Key_Escape), false},
         {"close box", testsupport::CloseWindow(), true},
-        {"Enter", testsupport::PressKey(Qt::Key_Return), true},
+        // By the keyboard: "&Oui" has the focus and Enter presses the button that has it.
+        {"Enter", PressKeys({{Qt::Key_Return}}), true},
+        {"Tab, Enter", PressKeys({{Qt::Key_Tab}, {Qt::Key_Return}}), false},
+        {"Esc", PressKeys({{Qt::Key_Escape}}), false},
+        {"n", PressKeys({{Qt::Key_N}}), false},
+        {"o", PressKeys({{Qt::Key_O}}), true},
+        {"Alt+N", PressKeys({{Qt::Key_N, Qt::AltModifier}}), false},
+        {"Alt+O", PressKeys({{Qt::Key_O, Qt::AltModifier}}), true},
     };
     for (const auto& c : cases) {
         testsupport::WriteFile(path, "earlier export\r\n");
@@ -265,6 +275,52 @@ TEST_F(ExportRun, ExistingFileIsOverwrittenOnlyWhenTheAnswerIsNotNo) {
         EXPECT_EQ(form_->bExporter->text(), TFormExport::CaptionExport) << c.what;
         EXPECT_FALSE(form_->TableFF->Active()) << c.what;
     }
+}
+
+TEST_F(ExportRun, AnotherAliasAsksForATableAgain) {
+    const std::string table = TableName();
+    ExecSql(Alias("Run"), Records(3, table));
+    ExecSql(Alias("Autre"), "CREATE TABLE T(a); INSERT INTO T VALUES (1);");
+    CreateWindow();
+    EXPECT_EQ(Export(table), ExpectedLines(1, 3));
+    fs::remove(OutputPath(table));
+
+    // The table component still names the earlier table, but the list has none chosen.
+    Choose(form_->cboAlias, "Autre");
+    ModalDriver driver;
+    driver.Expect(testsupport::PressButton(QStringLiteral("OK")));
+    form_->bExporter->click();
+    ASSERT_EQ(driver.Texts().size(), 1u);
+    EXPECT_EQ(driver.Texts()[0], "Il faut d'abord choisir une table à exporter");
+    EXPECT_EQ(form_->TableFF->TableName(), table);
+    EXPECT_FALSE(fs::exists(OutputPath(table)));
+
+    Choose(form_->ComboBoxTables, "T");
+    form_->bExporter->click();
+    EXPECT_EQ(ReadFile(OutputPath("T")), "a|\r\n1|\r\n");
+}
+
+TEST_F(ExportRun, ChoosingAnAliasDuringARunLeavesTheRunAlone) {
+    const std::string table = TableName();
+    ExecSql(Alias("Run"), Records(1000, table));
+    ExecSql(Alias("Autre"), "CREATE TABLE X(a); CREATE TABLE Y(a);");
+    CreateWindow();
+    ChooseTable("Run", table);
+    ModalDriver driver; // no message may come
+    {
+        MessagePoints points(*form_);
+        points.onPoint = [this](std::size_t point) {
+            if (point == 2) {
+                Choose(form_->cboAlias, "Autre");
+            }
+        };
+        form_->bExporter->click();
+        EXPECT_EQ(points.progress.size(), 20u);
+    }
+    EXPECT_EQ(ReadFile(OutputPath(table)), ExpectedLines(1, 1000));
+    EXPECT_EQ(Items(form_->ComboBoxTables), (std::vector<std::string>{"X", "Y"}));
+    EXPECT_EQ(form_->Gauge->Progress(), 1000);
+    EXPECT_EQ(form_->bExporter->text(), QStringLiteral("Exporter"));
 }
 
 TEST_F(ExportRun, FileIsWrittenBesideTheExecutableWithEveryByteKept) {

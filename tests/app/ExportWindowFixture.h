@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 
 #include "TGauge.h"
+#include "TffTable.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,12 +18,14 @@
 
 namespace testsupport {
 
-// Delivered at each point where a running export handles the waiting messages: records the
-// gauge's progress there, and lets a test act as the user at that moment.
+// Delivered at each point where a running export (its table open) handles the waiting
+// messages: records the gauge's progress and the button's caption there, and lets a test act
+// as the user at that moment.
 class MessagePoints : public QObject {
 public:
     explicit MessagePoints(TFormExport& form) : form_(form) { Arm(); }
     std::vector<std::int64_t> progress;
+    std::vector<QString> captions;
     std::function<void(std::size_t point)> onPoint;
 
 protected:
@@ -29,8 +33,9 @@ protected:
         if (event->type() != QEvent::User) {
             return QObject::event(event);
         }
-        if (form_.bExporter->text() == TFormExport::CaptionStop) {
+        if (form_.TableFF->Active()) {
             progress.push_back(form_.Gauge->Progress());
+            captions.push_back(form_.bExporter->text());
             if (onPoint) {
                 onPoint(progress.size());
             }

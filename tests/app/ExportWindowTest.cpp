@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "EffDatabaseError.h"
 #include "ExportWindowFixture.h"
+#include "Exq7120b.h"
 #include "FormatSettings.h"
 #include "SqliteFixture.h"
 #include "TGauge.h"
@@ -9,6 +10,7 @@
 #include "TffTable.h"
 #include "Vexa_FF.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -87,8 +89,9 @@ TEST_F(ExportWindow, SecurityTablesAreLeftOut) {
     ExecSql(Alias("C"), "CREATE TABLE Securite_Acces(a); CREATE TABLE MotsSECURITE(a);");
     CreateWindow();
     Choose(form_->cboAlias, "A");
+    // Names equal but for case keep the order in which the server listed them.
     EXPECT_EQ(Items(form_->ComboBoxTables),
-              (Strings{"Clients", "SECURIT", "SÉCURITÉ", "Sécurité"}));
+              (Strings{"Clients", "SECURIT", "Sécurité", "SÉCURITÉ"}));
     EXPECT_EQ(form_->ComboBoxTables->currentIndex(), -1);
     for (const char* alias : {"B", "C"}) {
         Choose(form_->cboAlias, alias);
@@ -119,6 +122,32 @@ TEST_F(ExportWindow, ArrowKeysListEachAliasInTurnAndTheTableStaysNamed) {
     QTest::keyClick(form_->cboAlias, Qt::Key_Up);
     QTest::keyClick(form_->cboAlias, Qt::Key_Up);
     EXPECT_EQ(Items(form_->ComboBoxTables), (Strings{"T", "U"}));
+}
+
+TEST_F(ExportWindow, OpenedListsHighlightTheirFirstItemOnTheFirstDown) {
+    ExecSql(Alias("A"), "CREATE TABLE Seule(a);");
+    ExecSql(Alias("B"), "CREATE TABLE X(a);");
+    CreateWindow();
+    // Alt+Down opens a list, Down highlights its first item, Enter chooses it.
+    for (QComboBox* list : {form_->cboAlias, form_->ComboBoxTables}) {
+        QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(testsupport::WaitFor([list] { return list->view()->isVisible(); }));
+        QTest::keyClick(list->view(), Qt::Key_Down);
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        EXPECT_EQ(list->currentIndex(), 0);
+    }
+    EXPECT_EQ(form_->TableFF->DatabaseName(), "A");
+    EXPECT_EQ(form_->TableFF->TableName(), "Seule");
+}
+
+TEST_F(ExportWindow, PasswordDialogHasAFixedDialogFrame) {
+    TFormPassword dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Mot de passe"));
+    EXPECT_EQ(dialog.size(), QSize(186, 57));
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
 }
 
 TEST_F(ExportWindow, TableListingFailureGoesToTheDefaultErrorBox) {

@@ -147,6 +147,31 @@ TEST_F(StartupTest, EscapeAndEnterWithModifiersDoNotEndTheDialog) {
     EXPECT_TRUE(watch.Shown());
 }
 
+TEST_F(StartupTest, MinimisingAndRestoringDoesNotAskForThePasswordAgain) {
+    ModalDriver driver; // one password dialog; a second one would be unexpected
+    driver.Expect(Type(QStringLiteral("secret"), PressEnter));
+    int restored = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&restored] {
+        if (FormExport == nullptr || !FormExport->isVisible() ||
+            QApplication::activeModalWidget() != nullptr) {
+            return;
+        }
+        if (restored < 2) {
+            FormExport->showMinimized();
+            QApplication::processEvents();
+            FormExport->showNormal();
+            ++restored;
+            return;
+        }
+        FormExport->close();
+    });
+    user.start(20);
+    EXPECT_EQ(app::RunExq7120(), 0);
+    EXPECT_EQ(restored, 2);
+    EXPECT_EQ(driver.Seen(), std::vector<std::string>{"TFormPassword: Mot de passe"});
+}
+
 TEST_F(StartupTest, NoStoredPasswordRefusesEverything) {
     platform::AppSettings()->remove(QStringLiteral("Access/PasswordHash"));
     for (const QString& typed : {QString(), QStringLiteral("SECRET")}) {

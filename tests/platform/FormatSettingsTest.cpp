@@ -2,7 +2,6 @@
 #include "TestSupport.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -58,25 +57,13 @@ TEST(FormatSettings, DatePatternsAndDateTimes) {
     EXPECT_EQ(settings.FormatPattern("yyyy-mm-dd", {33, 1, 2, 0, 0, 0, 0}), "0033-01-02");
 }
 
-// Builds a real locale into a private folder, so the test does not depend on what the
-// machine has installed.
-bool BuildLocale(const std::string& folder, const char* source, const char* name) {
-    const std::string command = "localedef -i " + std::string(source) + " -f UTF-8 '" + folder +
-                                "/" + name + "' >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
 TEST(FormatSettings, RegionalSettingsComeFromTheEnvironment) {
-    testsupport::TempDir dir;
-    if (!BuildLocale(dir.Path().string(), "fr_FR", "fr_FR.UTF-8") ||
-        !BuildLocale(dir.Path().string(), "en_US", "en_US.UTF-8")) {
+    testsupport::ScopedLocales locales;
+    if (!locales.Build("fr_FR", "fr_FR.UTF-8") || !locales.Build("en_US", "en_US.UTF-8")) {
         GTEST_SKIP() << "localedef cannot build locales on this machine";
     }
-    ::setenv("LOCPATH", dir.Path().c_str(), 1);
-    const char* saved = std::getenv("LC_ALL");
-    const std::string savedAll = saved != nullptr ? saved : "";
 
-    ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
+    locales.Use("fr_FR.UTF-8");
     TFormatSettings french;
     french.LoadFromEnvironment();
     EXPECT_EQ(french.DecimalSeparator, ",");
@@ -84,25 +71,18 @@ TEST(FormatSettings, RegionalSettingsComeFromTheEnvironment) {
     EXPECT_EQ(french.FormatLongTime({2003, 7, 15, 14, 30, 0, 0}), "14:30:00");
     EXPECT_EQ(french.ShortDateFormat, "dd/mm/yyyy");
 
-    ::setenv("LC_ALL", "en_US.UTF-8", 1);
+    locales.Use("en_US.UTF-8");
     TFormatSettings american;
     american.LoadFromEnvironment();
     EXPECT_EQ(american.DecimalSeparator, ".");
     EXPECT_EQ(american.FormatLongTime({2003, 7, 15, 14, 30, 0, 0}), "02:30:00 PM");
 
     // A locale that is not installed falls back to the neutral one.
-    ::setenv("LC_ALL", "xx_YY.UTF-8", 1);
+    locales.Use("xx_YY.UTF-8");
     TFormatSettings unknown;
     unknown.LoadFromEnvironment();
     EXPECT_EQ(unknown.DecimalSeparator, ".");
     EXPECT_EQ(unknown.FormatLongTime({2003, 7, 15, 9, 5, 7, 0}), "09:05:07");
-
-    if (saved != nullptr) {
-        ::setenv("LC_ALL", savedAll.c_str(), 1);
-    } else {
-        ::unsetenv("LC_ALL");
-    }
-    ::unsetenv("LOCPATH");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
@@ -162,6 +163,18 @@ ModalDriver::Action PressKey(int key, Qt::KeyboardModifiers modifiers) {
     };
 }
 
+ModalDriver::Action PressKeys(std::vector<Key> keys) {
+    return [keys](QWidget* window) {
+        for (const Key& key : keys) {
+            QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
+            QTest::keyClick(target, static_cast<Qt::Key>(key.key), key.modifiers);
+            if (!window->isVisible()) {
+                return;
+            }
+        }
+    };
+}
+
 ModalDriver::Action CloseWindow() {
     return [](QWidget* window) { window->close(); };
 }
@@ -180,6 +193,35 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
 
 std::string TestExecutableFolder() {
     return fs::canonical("/proc/self/exe").parent_path().string() + "/";
+}
+
+ScopedLocales::ScopedLocales() {
+    for (const char* name : {"LOCPATH", "LC_ALL", "LC_COLLATE", "LANG"}) {
+        const char* value = std::getenv(name);
+        saved_.emplace_back(name,
+                            value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+    }
+    ::setenv("LOCPATH", folder_.Path().c_str(), 1);
+}
+
+ScopedLocales::~ScopedLocales() {
+    for (const auto& [name, value] : saved_) {
+        if (value) {
+            ::setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+    }
+}
+
+bool ScopedLocales::Build(const std::string& source, const std::string& name) {
+    const std::string command = "localedef -i '" + source + "' -f UTF-8 '" +
+                                (folder_.Path() / name).string() + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+void ScopedLocales::Set(const char* variable, const std::string& value) {
+    ::setenv(variable, value.c_str(), 1);
 }
 
 } // namespace testsupport

@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,12 @@ void StartModalWatchdog();
 // Common actions on message dialogs.
 ModalDriver::Action PressButton(const QString& caption);
 ModalDriver::Action PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Keys typed one after the other, each to the control that has the focus by then.
+struct Key {
+    int key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+ModalDriver::Action PressKeys(std::vector<Key> keys);
 ModalDriver::Action CloseWindow();
 
 // Waits (handling events) until `done` holds or the time runs out.
@@ -85,5 +92,27 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
 
 // The folder the tests' helper files are built into (the test executable's folder).
 std::string TestExecutableFolder();
+
+// Real locales built into a private folder (LOCPATH), so that a test does not depend on what
+// the machine has installed, and the variables that choose one (LC_ALL, LC_COLLATE, LANG);
+// all of them are restored at the end.
+class ScopedLocales {
+public:
+    ScopedLocales();
+    ~ScopedLocales();
+    ScopedLocales(const ScopedLocales&) = delete;
+    ScopedLocales& operator=(const ScopedLocales&) = delete;
+
+    // Builds `name` ("fr_FR.UTF-8") from the locale source `source` ("fr_FR") in UTF-8;
+    // false when localedef cannot.
+    bool Build(const std::string& source, const std::string& name);
+    // Sets LC_ALL.
+    void Use(const std::string& name) { Set("LC_ALL", name); }
+    void Set(const char* variable, const std::string& value);
+
+private:
+    TempDir folder_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 } // namespace testsupport
