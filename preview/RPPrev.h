@@ -73,8 +73,9 @@ public:
     // The status bar's panels: 0 the progress, 1 the page position.
     QLabel* StatusPanel(int index) const;
 
-    // The style the window is shown in: only fsStayOnTop changes anything here (it keeps the
-    // window above the others); the MDI styles give a normal window.
+    // The style the window is shown in, set before it is shown: only fsStayOnTop changes
+    // anything here (it keeps the window above the others); the MDI styles give a normal
+    // window.
     reportpack::TFormStyle FormStyle() const { return formStyle_; }
     void SetFormStyle(reportpack::TFormStyle style);
 

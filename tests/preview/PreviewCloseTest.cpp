@@ -1,6 +1,7 @@
 // Closing the preview window, modeless and modal, by its close box and by its close request:
 // one preview-closed notice each time, and the window destroyed once the close is over.
 #include "Application.h"
+#include "Exception.h"
 #include "PreviewFixture.h"
 #include "TRPStandardPreviewInterface.h"
 #include "TestSupport.h"
@@ -113,6 +114,8 @@ TEST(PreviewClose, TheApplicationDestroysTheWindowsItStillOwns) {
     Generate(*counting.printer, 2);
     const QPointer<TRPStandardPreview> modeless =
         TRPStandardPreviewInterface::Show(counting.printer);
+    EXPECT_THROW(platform::App().ShowModal(modeless.data()), platform::Exception)
+        << "a window already shown cannot be made modal";
     QPointer<QWidget> modal;
     {
         testsupport::ModalDriver driver;
