@@ -1,14 +1,13 @@
 #include "PreviewCommand.h"
 
 #include "Exception.h"
+#include "RPPrev.h"
 #include "SampleReport.h"
-#include "TRPPreview.h"
 #include "TRPPrinter.h"
+#include "TRPStandardPreviewInterface.h"
 
 #include <QEventLoop>
 #include <QPointer>
-#include <QVBoxLayout>
-#include <QWidget>
 #include <memory>
 #include <ostream>
 
@@ -91,22 +90,8 @@ int PreviewCommand::Run(const PreviewRequest& request, std::ostream& errors) {
         printer = loaded.get();
     }
 
-    // Until the preview window takes its place: the page view alone in a plain window,
-    // set up as that window sets it (page 1 at 100 %, scroll bars that track).
-    QPointer<QWidget> window = new QWidget;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(printer->Title().empty() ? QStringLiteral("Print Preview")
-                                                    : QString::fromStdString(printer->Title()));
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* view = new reportpack::TRPPreview(window);
-    layout->addWidget(view);
-    view->VertScrollBar().SetTracking(true);
-    view->HorzScrollBar().SetTracking(true);
-    view->SetReportPrinter(printer);
-    window->resize(1160, 844);
-    window->showMaximized();
-
+    // The program ends when the window, which frees itself once closed, is gone.
+    QPointer<TRPStandardPreview> window = TRPStandardPreviewInterface::Show(printer);
     QEventLoop loop;
     QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
     loop.exec();

@@ -23,9 +23,9 @@ public:
     static const char* Usage();
     // The arguments after the program's name; throws platform::Exception naming what is wrong.
     static PreviewRequest Parse(const std::vector<std::string>& arguments);
-    // Opens the page view on the request in a window of its own and returns once that window
-    // is closed (0), or at once when the report file cannot be read (ExitFailed, the reason
-    // written to `errors`). Needs a running QApplication.
+    // Opens the preview window on the request and returns once that window is closed and
+    // gone (0), or at once when the report file cannot be read (ExitFailed, the reason written
+    // to `errors`). Needs a running QApplication.
     static int Run(const PreviewRequest& request, std::ostream& errors);
 };
 

@@ -27,5 +27,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     platform::App().Initialize();
     platform::App().SetTitle("Ziruduverur AV");
-    return tools::PreviewCommand::Run(request, std::cerr);
+    const int code = tools::PreviewCommand::Run(request, std::cerr);
+    // The windows the application object owns go while QApplication is still there.
+    platform::App().DestroyOwnedForms();
+    return code;
 }

@@ -3,8 +3,11 @@
 #include "TButtonFocusStyle.h"
 #include "TMessageForm.h"
 
+#include "Exception.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QWidget>
@@ -20,6 +23,34 @@ int ShowMessageForm(const std::string& text, TMsgDlgType type,
     TMessageForm form(kind.caption, kind.icon, text, buttons);
     return App().ShowModal(&form);
 }
+
+// Ends a modal loop when its window is hidden by the program (closed, or hidden in code); the
+// hide that the window system sends when the window is minimised does not count.
+class ModalEnd : public QObject {
+public:
+    ModalEnd(QWidget* form, QEventLoop& loop) : form_(form), loop_(loop) {
+        form_->installEventFilter(this);
+    }
+    ~ModalEnd() override {
+        if (form_ != nullptr) {
+            form_->removeEventFilter(this);
+        }
+    }
+    ModalEnd(const ModalEnd&) = delete;
+    ModalEnd& operator=(const ModalEnd&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == form_ && event->type() == QEvent::Hide && form_->isHidden()) {
+            loop_.quit();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> form_;
+    QEventLoop& loop_;
+};
 
 } // namespace
 
@@ -94,6 +125,44 @@ int Application::ShowModal(QDialog* dialog) {
         guarded->hide();
     }
     return terminated_ ? int(mrCancel) : result;
+}
+
+int Application::ShowModal(QWidget* form) {
+    if (form->isVisible()) {
+        throw Exception("Cannot make a visible window modal");
+    }
+    if (terminated_) {
+        return mrCancel;
+    }
+    QPointer<QWidget> guarded(form);
+    QEventLoop loop;
+    ModalEnd end(form, loop);
+    connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
+    connect(this, &Application::terminateRequested, &loop, &QEventLoop::quit);
+    form->setWindowModality(Qt::ApplicationModal);
+    form->show();
+    form->activateWindow();
+    if (!terminated_ && !form->isHidden()) {
+        loop.exec(QEventLoop::DialogExec);
+    }
+    if (guarded != nullptr) {
+        guarded->hide();
+        guarded->setWindowModality(Qt::NonModal);
+    }
+    return mrCancel;
+}
+
+void Application::OwnForm(QWidget* form) {
+    std::erase_if(ownedForms_, [](const QPointer<QWidget>& owned) { return owned.isNull(); });
+    ownedForms_.emplace_back(form);
+}
+
+void Application::DestroyOwnedForms() {
+    while (!ownedForms_.empty()) {
+        QPointer<QWidget> form = ownedForms_.back();
+        ownedForms_.pop_back();
+        delete form.data();
+    }
 }
 
 void Application::ShowException(const std::exception& error) {

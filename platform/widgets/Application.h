@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 class QDialog;
 class QWidget;
@@ -48,6 +49,18 @@ public:
     // returns its modal result (mrCancel when closed by its close box or terminating).
     int ShowModal(QDialog* dialog);
 
+    // Shows a window (not a dialog) modally until it is closed, hidden or destroyed, or until
+    // termination is requested, which hides it; returns mrCancel. A window that is already
+    // visible cannot be made modal.
+    int ShowModal(QWidget* form);
+
+    // The windows the application object owns. A top-level window has no parent, so the
+    // application keeps them here and destroys those still there, newest first, when the run
+    // ends (DestroyOwnedForms, called by the program's main while QApplication is alive); a
+    // window that destroyed itself before simply is no longer there.
+    void OwnForm(QWidget* form);
+    void DestroyOwnedForms();
+
     // The default error box: the message, captioned with the title, stop icon, "OK".
     void ShowException(const std::exception& error);
 
@@ -71,6 +84,7 @@ private:
 
     std::string title_;
     QPointer<QWidget> mainForm_;
+    std::vector<QPointer<QWidget>> ownedForms_;
     bool terminated_ = false;
 };
 

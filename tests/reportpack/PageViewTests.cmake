@@ -14,7 +14,7 @@ ziru_add_test(ziru_preview_tests
     ${CMAKE_CURRENT_LIST_DIR}/ZiruPreviewTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PageViewFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/PageViewFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/PaintRecorder.cpp ${CMAKE_CURRENT_LIST_DIR}/PaintRecorder.h
-  LIBS previewcommand reportpack_view)
+  LIBS previewcommand preview reportpack_view)
 target_compile_definitions(ziru_preview_tests PRIVATE
   ZIRU_PREVIEW_EXECUTABLE="$<TARGET_FILE:ziru-preview>")
 add_dependencies(ziru_preview_tests ziru-preview)

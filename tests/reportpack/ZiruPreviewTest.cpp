@@ -1,12 +1,16 @@
-// ziru-preview: its command line, and the page view it opens on a live sample or a report file.
+// ziru-preview: its command line, and the preview window it opens on a live sample or a report
+// file.
 #include "Exception.h"
 #include "PageViewFixture.h"
 #include "PreviewCommand.h"
+#include "RPPrev.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QTimer>
+#include <QToolButton>
 #include <sstream>
 
 using namespace reportpack;
@@ -33,6 +37,10 @@ struct Looked {
     int pageNumber = 0;
     int zoom = 0;
     bool tracking = false;
+    bool previewWindow = false;
+    std::string pageStatus;
+    bool printSetup = false;
+    bool print = false;
 };
 
 // Runs the request; once its page view shows a finished printer, notes what it shows and
@@ -44,13 +52,21 @@ int RunAndClose(const PreviewRequest& request, Looked& looked, std::string& erro
         if (view == nullptr || !view->ReportPrinter()->Finished() || !view->HasPicture()) {
             return;
         }
+        auto* window = qobject_cast<TRPStandardPreview*>(view->window());
+        if (window != nullptr && !window->PrintSetup->isEnabled()) {
+            return; // its last notice is still to come
+        }
         looked = {view->window()->windowTitle(),
                   view->ReportPrinter()->PageCount(),
                   true,
                   view->HasPicture(),
                   view->PageNumber(),
                   view->Zoom(),
-                  view->VertScrollBar().Tracking() && view->HorzScrollBar().Tracking()};
+                  view->VertScrollBar().Tracking() && view->HorzScrollBar().Tracking(),
+                  window != nullptr,
+                  window != nullptr ? window->StatusPanel(1)->text().toStdString() : "",
+                  window != nullptr && window->PrintSetup->isEnabled(),
+                  window != nullptr && window->Print->isEnabled()};
         poll.stop();
         view->window()->close();
     });
@@ -104,8 +120,8 @@ TEST(ZiruPreview, ReadsAFileOrASampleSizeAndRefusesAnythingElse) {
     }
 }
 
-// The live sample: the page view shows page 1 at 100 % while the pages come, and the run ends
-// when the window is closed.
+// The live sample: the preview window shows page 1 at 100 % while the pages come, print set-up
+// and print are usable once they have all come, and the run ends when the window is closed.
 TEST(ZiruPreview, ShowsALiveSampleReportUntilItsWindowIsClosed) {
     Looked looked;
     std::string errors;
@@ -116,6 +132,10 @@ TEST(ZiruPreview, ShowsALiveSampleReportUntilItsWindowIsClosed) {
     EXPECT_EQ(looked.pageNumber, 1);
     EXPECT_EQ(looked.zoom, 100);
     EXPECT_TRUE(looked.tracking);
+    EXPECT_TRUE(looked.previewWindow);
+    EXPECT_EQ(looked.pageStatus, "Page 1 de 12");
+    EXPECT_TRUE(looked.printSetup);
+    EXPECT_TRUE(looked.print);
     EXPECT_EQ(OpenedView(), nullptr) << "the window is gone";
 }
 
@@ -135,6 +155,8 @@ TEST(ZiruPreview, OpensAReportFile) {
     EXPECT_EQ(looked.caption, QStringLiteral("Essai"));
     EXPECT_EQ(looked.pageCount, 3);
     EXPECT_EQ(looked.pageNumber, 1);
+    EXPECT_EQ(looked.pageStatus, "Page 1 de 3");
+    EXPECT_TRUE(looked.printSetup) << "a loaded report is finished";
 }
 
 // The program itself: a file it cannot show and a wrong command line end it at once with a

@@ -46,5 +46,8 @@ int main(int argc, char** argv) {
     platform::App().SetTitle(platform::ApplicationName);
     testsupport::StartModalWatchdog();
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The windows the application object owns go while QApplication is still there.
+    platform::App().DestroyOwnedForms();
+    return result;
 }
