@@ -2,9 +2,15 @@
 
 #include "Application.h"
 #include "Exception.h"
+#include "FileSystem.h"
+#include "MessageDlg.h"
 #include "RPPrevImages.h"
 #include "RPPrevStrings.h"
+#include "RPStrings.h"
 #include "TCustomRPReport.h"
+#include "TFileDialog.h"
+#include "TRPExportFilter.h"
+#include "TRPExportFilterLibrary.h"
 #include "TRPPreview.h"
 #include "TRPPrinter.h"
 #include "WindowLayout.h"
@@ -18,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
+#include <memory>
 #include <string>
 
 using platform::TCloseAction;
@@ -312,12 +319,100 @@ void TRPStandardPreview::WMSysCommand(QWindowStateChangeEvent& /*Msg*/) {}
 
 // ==== Printing, print set-up, report files, close. ====
 
-void TRPStandardPreview::PrintSetupClick(QObject* /*Sender*/) {}
+namespace {
 
-void TRPStandardPreview::PrintClick(QObject* /*Sender*/) {}
+// Beside the executable, its presence makes printing run the print set-up hook first.
+constexpr const char* PrintSetupMarker = "print.dlg";
+// The report files' type in the file dialogs.
+constexpr const char* ReportFileExtension = "RPF";
 
-void TRPStandardPreview::SaveClick(QObject* /*Sender*/) {}
+} // namespace
 
-void TRPStandardPreview::LoadClick(QObject* /*Sender*/) {}
+void TRPStandardPreview::PrintSetupClick(QObject* /*Sender*/) {
+    if (!Live()) {
+        return;
+    }
+    FReportPrinter->PrintSetup();
+}
 
-void TRPStandardPreview::ExitClick(QObject* /*Sender*/) {}
+void TRPStandardPreview::PrintClick(QObject* /*Sender*/) {
+    if (!Live()) {
+        return;
+    }
+    // Looked for at every click: creating or removing it takes effect at once.
+    if (platform::FileExists(platform::ExecutableFolder() + PrintSetupMarker)) {
+        const QPointer<TRPStandardPreview> self(this);
+        FReportPrinter->PrintSetup();
+        // The hook may show a dialog, during which the window or its printer may go.
+        if (self.isNull() || !Live()) {
+            return;
+        }
+    }
+    // A report still generating into its own printer keeps this one from printing.
+    if (auto* report =
+            qobject_cast<reportpack::TCustomRPReport*>(FReportPrinter->ReportComponent())) {
+        if (const TRPPrinter* own = report->ReportPrinter(); own != nullptr && own->Busy()) {
+            return;
+        }
+    }
+    FReportPrinter->Print();
+}
+
+void TRPStandardPreview::SaveClick(QObject* /*Sender*/) {
+    if (!Live()) {
+        return;
+    }
+    const reportpack::TRPExportFilterLibrary& library =
+        reportpack::TRPExportFilterLibrary::Instance();
+    platform::TFileDialog dialog(platform::TFileDialog::TKind::Save);
+    dialog.Title = reportpack::RPStrings::SaveReport;
+    dialog.Filter = library.SaveDialogFilter();
+    dialog.DefaultExt = ReportFileExtension;
+    const QPointer<TRPStandardPreview> self(this);
+    // While the dialog is open, events go on: the window or its printer may go meanwhile.
+    if (!dialog.Execute() || self.isNull() || !Live()) {
+        return;
+    }
+    if (dialog.FilterIndex() == 1) {
+        FReportPrinter->Save(dialog.FileName());
+        return;
+    }
+    const std::string fileName = dialog.FileName();
+    const reportpack::TRPExportFilterEntry& entry = library.Entry(dialog.FilterIndex() - 2);
+    const std::unique_ptr<reportpack::TRPExportFilter> filter = entry.kind(fileName);
+    if (filter == nullptr) {
+        throw platform::Exception("The export filter \"" + entry.description +
+                                  "\" made nothing for " + fileName);
+    }
+    FReportPrinter->Export(*filter);
+}
+
+void TRPStandardPreview::LoadClick(QObject* /*Sender*/) {
+    if (!Live()) {
+        return;
+    }
+    const std::string extension = ReportFileExtension;
+    platform::TFileDialog dialog(platform::TFileDialog::TKind::Open);
+    dialog.Title = reportpack::RPStrings::LoadReport;
+    dialog.Filter =
+        std::string(reportpack::RPStrings::ReportFile) + " (*." + extension + ")|*." + extension;
+    const QPointer<TRPStandardPreview> self(this);
+    if (!dialog.Execute() || self.isNull() || !Live()) {
+        return;
+    }
+    if (!platform::FileExists(dialog.FileName())) {
+        platform::ShowMessage(reportpack::RPStrings::FileDoesNotExist);
+        return;
+    }
+    FReportPrinter->Load(dialog.FileName());
+    RPPreview->SetPageNumber(1);
+    // Page 1 of the file, also when page 1 was shown before (and so kept by the line above).
+    RPPreview->RefreshPage();
+    ShowPageStatus();
+    PrintSetup->setEnabled(false);
+    Print->setEnabled(true);
+}
+
+void TRPStandardPreview::ExitClick(QObject* /*Sender*/) {
+    close();
+}

@@ -1,144 +1,20 @@
+#include "CupsQueue.h"
 #include "Exception.h"
 #include "SampleReport.h"
 #include "TRPPrinter.h"
 #include "TestSupport.h"
 
-#include <QPrinterInfo>
-#include <QProcess>
-#include <chrono>
-#include <cstdlib>
-#include <cups/cups.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace reportpack;
 namespace fs = std::filesystem;
 
 namespace {
 
-// Points libcups (and so Qt) at one server for a scope, forgetting the one it used before.
-class ScopedCupsServer {
-public:
-    ScopedCupsServer(const std::string& server, const std::string& root) {
-        Save("CUPS_SERVER");
-        Save("CUPS_SERVERROOT");
-        ::setenv("CUPS_SERVER", server.c_str(), 1);
-        ::setenv("CUPS_SERVERROOT", root.c_str(), 1);
-        cupsSetServer(nullptr);
-    }
-    ~ScopedCupsServer() {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-        cupsSetServer(nullptr);
-    }
-
-private:
-    void Save(const char* name) {
-        const char* value = std::getenv(name);
-        saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-std::string Run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput().toStdString();
-}
-
-// What poppler reads in a printed PDF.
-struct PrintedPdf {
-    std::string path;
-    int Pages() const {
-        const std::string info = Run(QStringLiteral("pdfinfo"), {QString::fromStdString(path)});
-        const std::size_t at = info.find("Pages:");
-        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
-    }
-    // "W x H" in whole points.
-    std::string Size(int page) const {
-        const std::string info =
-            Run(QStringLiteral("pdfinfo"),
-                {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                 QString::number(page), QString::fromStdString(path)});
-        const std::string key = "size:";
-        const std::size_t at = info.find(key);
-        if (at == std::string::npos) {
-            return "?";
-        }
-        double w = 0;
-        double h = 0;
-        std::sscanf(info.c_str() + at + key.size(), " %lf x %lf", &w, &h);
-        return std::to_string(static_cast<int>(w + 0.5)) + " x " +
-               std::to_string(static_cast<int>(h + 0.5));
-    }
-    std::string Text(int page) const {
-        return Run(QStringLiteral("pdftotext"),
-                   {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                    QString::number(page), QString::fromStdString(path), QStringLiteral("-")});
-    }
-};
-
-// The printing tests print to the throwaway CUPS server that scripts/test starts
-// (scripts/cups-throwaway), and to no other.
-class CupsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (Env("ZIRU_TEST_CUPS_SERVER").empty()) {
-            GTEST_SKIP() << "no throwaway CUPS server: run the tests through scripts/test, or "
-                            "`scripts/cups-throwaway start DIR` and `source DIR/env` first";
-        }
-        server_ = std::make_unique<ScopedCupsServer>(Env("ZIRU_TEST_CUPS_SERVER"),
-                                                     Env("ZIRU_TEST_CUPS_ROOT"));
-        out_ = Env("ZIRU_TEST_CUPS_OUT");
-        ASSERT_EQ(QPrinterInfo::defaultPrinter().printerName().toStdString(),
-                  Env("ZIRU_TEST_CUPS_QUEUE"))
-            << "the default printer is not the throwaway queue";
-    }
-
-    // A title no other test process uses, so parallel tests find their own jobs.
-    static std::string UniqueTitle(const std::string& name) {
-        static int counter = 0;
-        return name + " " + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    }
-
-    // The printed files whose job carries `title`, once `count` of them are there.
-    std::vector<PrintedPdf> Jobs(const std::string& title, std::size_t count) const {
-        std::vector<PrintedPdf> found;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            found.clear();
-            for (const auto& entry : fs::directory_iterator(out_)) {
-                if (entry.path().extension() == ".title" &&
-                    testsupport::ReadFile(entry.path().string()) == title) {
-                    fs::path pdf = entry.path();
-                    found.push_back({pdf.replace_extension(".pdf").string()});
-                }
-            }
-            if (found.size() >= count) {
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return found;
-    }
-
-    std::unique_ptr<ScopedCupsServer> server_;
-    std::string out_;
-};
+using testsupport::CupsTest;
+using testsupport::PrintedPdf;
+using testsupport::ScopedCupsServer;
 
 void Page(TRPPrinter& printer, const QPageSize& paper, QPageLayout::Orientation orientation,
           const std::string& text) {
