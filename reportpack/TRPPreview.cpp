@@ -43,34 +43,36 @@ void TRPPreview::SetReportPrinter(TRPPrinter* printer) {
     if (printer_) {
         disconnect(printer_, nullptr, this, nullptr);
     }
-    // Notices of a former printer may still wait in the queue; they carry the old number.
+    // Notices of a former printer, or of a generation the printer has since ended (cancelled,
+    // restarted, loaded over), may still wait in the queue: they carry the old numbers.
     const unsigned attachment = ++attachment_;
     printer_ = printer;
     if (printer) {
-        connect(
-            printer, &TRPPrinter::PagesAvailable, this,
-            [this, attachment](int count) {
-                platform::App().Guard([&] {
-                    if (attachment == attachment_ && printer_) {
-                        PagesAvailable(count);
-                    }
+        connect(printer, &TRPPrinter::PagesAvailable, this, [this, printer, attachment](int count) {
+            Pass(attachment, printer->Generation(), [this, count] { PagesAvailable(count); });
+        });
+        connect(printer, &TRPPrinter::ProgressUpdate, this,
+                [this, printer, attachment](int progress) {
+                    Pass(attachment, printer->Generation(),
+                         [this, progress] { Q_EMIT OnProgressUpdate(progress); });
                 });
-            },
-            Qt::QueuedConnection);
-        connect(
-            printer, &TRPPrinter::ProgressUpdate, this,
-            [this, attachment](int progress) {
-                platform::App().Guard([&] {
-                    if (attachment == attachment_ && printer_) {
-                        Q_EMIT OnProgressUpdate(progress);
-                    }
-                });
-            },
-            Qt::QueuedConnection);
     }
     pageNumber_ = 1;
     TakePicture();
     ShowFromTopLeft();
+}
+
+void TRPPreview::Pass(unsigned attachment, unsigned generation, std::function<void()> notice) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, attachment, generation, notice = std::move(notice)] {
+            platform::App().Guard([&] {
+                if (attachment == attachment_ && printer_ && printer_->Generation() == generation) {
+                    notice();
+                }
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void TRPPreview::PagesAvailable(int count) {

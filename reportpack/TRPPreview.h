@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 #include <QSizeF>
+#include <functional>
 #include <memory>
 
 namespace reportpack {
@@ -74,6 +75,9 @@ protected:
 
 private:
     void PagesAvailable(int count);
+    // Hands a notice of the attached printer on through the event loop, unless by then another
+    // printer is attached or the printer's generation has ended.
+    void Pass(unsigned attachment, unsigned generation, std::function<void()> notice);
     void TakePicture();
     void ShowFromTopLeft();
     QSizeF PaperPoints() const;

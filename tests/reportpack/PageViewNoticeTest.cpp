@@ -117,3 +117,26 @@ TEST(PageViewNotices, NoticesOfAGoneOrFormerPrinterAreDropped) {
     Drain();
     EXPECT_EQ(seen.pages, (std::vector<int>{1, 1}));
 }
+
+// A notice already on its way to the page view when the printer ends its generation (a
+// cancel, or a report file loaded over it) is dropped, so that nothing downstream acts on
+// pages that are gone.
+TEST(PageViewNotices, NoticesOfAnEndedGenerationAreDropped) {
+    TRPPrinter printer;
+    TRPPreview view;
+    view.SetReportPrinter(&printer);
+    Seen seen(view);
+
+    printer.BeginDoc("Cancelled");
+    Q_EMIT printer.PagesAvailable(1);
+    Q_EMIT printer.ProgressUpdate(40);
+    printer.Cancel();
+    Drain();
+    EXPECT_TRUE(seen.pages.empty() && seen.progress.empty());
+
+    // The same printer's next generation is passed on as before.
+    Fill(printer, 2, QPageSize(QPageSize::A4));
+    Drain();
+    EXPECT_EQ(seen.pages, (std::vector<int>{1, 2, 2}));
+    EXPECT_EQ(seen.progress.back(), 100);
+}
