@@ -1,5 +1,6 @@
 // Minimising the whole application.
 #include "Application.h"
+#include "EventCount.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -8,21 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Counts the state changes a window goes through.
-class StateChanges : public QObject {
-public:
-    explicit StateChanges(QWidget* window) { window->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::WindowStateChange) {
-            ++count;
-        }
-        return false;
-    }
-};
 
 TEST(ApplicationMinimize, EveryWindowOnTheScreenGoesDownTogether) {
     QWidget main;
@@ -35,8 +21,8 @@ TEST(ApplicationMinimize, EveryWindowOnTheScreenGoesDownTogether) {
     down.showMinimized();
     QWidget hidden;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    const StateChanges mainChanges(&main);
-    const StateChanges downChanges(&down);
+    const testsupport::EventCount mainChanges(&main, QEvent::WindowStateChange);
+    const testsupport::EventCount downChanges(&down, QEvent::WindowStateChange);
 
     platform::App().Minimize();
     EXPECT_TRUE(main.isMinimized());

@@ -1,9 +1,11 @@
 // The preview window's keys, resize and minimise, offscreen over a real report printer of 12
 // pages: keys come through the window system, as the keyboard's do.
 #include "Application.h"
+#include "EventCount.h"
 #include "PreviewFixture.h"
 #include "TRPPreview.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,24 +26,6 @@ constexpr int LowestLess3 = -3;
 // How the page lies in the maximised window: taller than the view and as wide ("Pleine
 // largeur"), taller and wider with both scroll bars ("100%"), or whole ("Page entière").
 enum class View { Tall, TallAndWide, Whole };
-
-// Counts the presses of one key that reach a widget.
-class KeyCount : public QObject {
-public:
-    KeyCount(QWidget* widget, int key) : key_(key) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == key_) {
-            ++count;
-        }
-        return false;
-    }
-
-private:
-    int key_;
-};
 
 class PreviewKeys : public PreviewWindowTest {
 protected:
@@ -193,7 +177,9 @@ TEST_F(PreviewKeys, KeyTable) {
             return;
         }
         const QSignalSpy prints(window->Print, &QToolButton::clicked);
-        const KeyCount reached(window->RPPreview, c.key);
+        const testsupport::EventCount reached(
+            window->RPPreview, QEvent::KeyPress,
+            [&](const QEvent& e) { return static_cast<const QKeyEvent&>(e).key() == c.key; });
         const int expected = Resolve(c.position);
         QTest::keyClick(window->windowHandle(), c.key, c.modifiers);
         // The control with the focus gets the key whatever the window made of it.
@@ -250,21 +236,6 @@ TEST_F(PreviewKeys, ResizeMaximiseAndRestoreShowTheTopLeftCornerAtTheSameZoom) {
     }
 }
 
-// Counts the state changes a window goes through.
-class StateChanges : public QObject {
-public:
-    explicit StateChanges(QWidget* window) { window->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::WindowStateChange) {
-            ++count;
-        }
-        return false;
-    }
-};
-
 // The window manager's minimise takes the application's other windows down with the preview;
 // its other changes, and the program's own minimise, are the preview's alone.
 TEST_F(PreviewKeys, MinimisedByTheWindowManagerTheWholeApplicationGoesDown) {
@@ -280,7 +251,7 @@ TEST_F(PreviewKeys, MinimisedByTheWindowManagerTheWholeApplicationGoesDown) {
     EXPECT_EQ(window->RPPreview->PageNumber(), 3);
 
     // Restored and maximised again by the window manager: the main window stays down.
-    const StateChanges mainChanges(&main);
+    const testsupport::EventCount mainChanges(&main, QEvent::WindowStateChange);
     window->windowHandle()->setWindowStates(Qt::WindowNoState);
     EXPECT_TRUE(TurnEventLoop([&] { return !window->isMinimized(); }));
     window->windowHandle()->setWindowStates(Qt::WindowMaximized);
