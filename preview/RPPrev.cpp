@@ -299,7 +299,7 @@ int PageCountOf(const TRPPrinter* printer) {
 }
 
 // Lets the application handle what waits in its queue; false when `window` went meanwhile
-// (a close that waited there frees it).
+// (its owner, destroyed there, takes it along).
 bool HandlePendingMessages(QObject* window) {
     const QPointer<QObject> alive(window);
     platform::App().ProcessMessages();
