@@ -3,12 +3,14 @@
 #include "Application.h"
 #include "Exception.h"
 #include "FileSystem.h"
+#include "LenientInteger.h"
 #include "MessageDlg.h"
 #include "RPPrevImages.h"
 #include "RPPrevStrings.h"
 #include "RPStrings.h"
 #include "TCustomRPReport.h"
 #include "TFileDialog.h"
+#include "TInputForm.h"
 #include "TRPExportFilter.h"
 #include "TRPExportFilterLibrary.h"
 #include "TRPPreview.h"
@@ -292,30 +294,170 @@ void TRPStandardPreview::changeEvent(QEvent* event) {
 
 // ==== Zoom, page moves, the go-to-page prompt; keys, resize and minimise. ====
 
-void TRPStandardPreview::ZoomToFitClick(QObject* /*Sender*/) {}
+namespace {
 
-void TRPStandardPreview::ZoomTo100Click(QObject* /*Sender*/) {}
+// The go-to-page prompt; "%d" stands for the page count.
+constexpr const char* GoToPageTitle = "Sélection d'une page de 1 à %d";
+constexpr const char* GoToPagePrompt = "Aller à la page >>";
 
-void TRPStandardPreview::ZoomToWidthClick(QObject* /*Sender*/) {}
+// The printer's page count; 0 once it has gone.
+int PageCountOf(const TRPPrinter* printer) {
+    return printer != nullptr ? printer->PageCount() : 0;
+}
 
-void TRPStandardPreview::FirstPageClick(QObject* /*Sender*/) {}
+// Lets the application handle what waits in its queue; false when `window` went meanwhile
+// (its owner, destroyed there, takes it along).
+bool HandlePendingMessages(QObject* window) {
+    const QPointer<QObject> alive(window);
+    platform::App().ProcessMessages();
+    return !alive.isNull();
+}
 
-void TRPStandardPreview::PrevPageClick(QObject* /*Sender*/) {}
+} // namespace
 
-void TRPStandardPreview::NextPageClick(QObject* /*Sender*/) {}
+// The zoom commands first let the queue empty, so that what waits in it (a click, a key, a
+// page notice) acts on the view before the zoom changes.
 
-void TRPStandardPreview::LastPageClick(QObject* /*Sender*/) {}
+void TRPStandardPreview::ZoomToFitClick(QObject* /*Sender*/) {
+    if (HandlePendingMessages(this)) {
+        RPPreview->ZoomPage();
+    }
+}
 
-void TRPStandardPreview::ToolButton3Click(QObject* /*Sender*/) {}
+void TRPStandardPreview::ZoomTo100Click(QObject* /*Sender*/) {
+    if (HandlePendingMessages(this)) {
+        RPPreview->SetZoom(100);
+    }
+}
 
-void TRPStandardPreview::GoToPage(int /*PageNum*/) {}
+void TRPStandardPreview::ZoomToWidthClick(QObject* /*Sender*/) {
+    if (HandlePendingMessages(this)) {
+        RPPreview->ZoomPageWidth();
+    }
+}
 
-void TRPStandardPreview::FormKeyDown(QObject* /*Sender*/, int& /*Key*/,
-                                     Qt::KeyboardModifiers /*Shift*/) {}
+// The page moves leave the checks to the page view, which ignores a number outside the
+// report: at the ends nothing moves, and the status line is rewritten all the same.
 
-void TRPStandardPreview::FormResize(QObject* /*Sender*/) {}
+void TRPStandardPreview::FirstPageClick(QObject* /*Sender*/) {
+    GoToPage(1);
+}
 
-void TRPStandardPreview::WMSysCommand(QWindowStateChangeEvent& /*Msg*/) {}
+void TRPStandardPreview::PrevPageClick(QObject* /*Sender*/) {
+    GoToPage(RPPreview->PageNumber() - 1);
+}
+
+void TRPStandardPreview::NextPageClick(QObject* /*Sender*/) {
+    GoToPage(RPPreview->PageNumber() + 1);
+}
+
+void TRPStandardPreview::LastPageClick(QObject* /*Sender*/) {
+    GoToPage(PageCountOf(FReportPrinter));
+}
+
+void TRPStandardPreview::ToolButton3Click(QObject* /*Sender*/) {
+    std::string title = GoToPageTitle;
+    title.replace(title.find("%d"), 2, std::to_string(PageCountOf(FReportPrinter)));
+    const QPointer<TRPStandardPreview> alive(this);
+    const std::string entry =
+        platform::InputBox(title, GoToPagePrompt, std::to_string(RPPreview->PageNumber()));
+    if (alive.isNull()) {
+        return; // freed while the prompt was open
+    }
+    int page = platform::ReadLenientInteger(entry);
+    // The count of now: pages may have come while the prompt was open.
+    if (page < 1 || page > PageCountOf(FReportPrinter)) {
+        page = 1;
+    }
+    GoToPage(page);
+}
+
+void TRPStandardPreview::GoToPage(int PageNum) {
+    RPPreview->SetPageNumber(PageNum);
+    ShowPageStatus();
+}
+
+void TRPStandardPreview::FormKeyDown(QObject* /*Sender*/, int& Key, Qt::KeyboardModifiers Shift) {
+    const bool ctrlAlone = Shift == Qt::ControlModifier;
+    reportpack::TRPScrollBar& vert = RPPreview->VertScrollBar();
+    switch (Key) {
+    case Qt::Key_Escape:
+        ExitClick(this);
+        break;
+    case Qt::Key_PageUp:
+        if (vert.Position() != 0) {
+            vert.SetPosition(0);
+        } else {
+            PrevPageClick(this);
+        }
+        break;
+    case Qt::Key_PageDown: {
+        // Where the bottom of the page meets the bottom of the view's frame: a horizontal
+        // scroll bar, when one shows, keeps its own height of the page hidden.
+        const int bottom = vert.Range() - RPPreview->height() + 2 * RPPreview->frameWidth();
+        if (vert.Position() >= bottom) {
+            NextPageClick(this);
+        } else {
+            vert.SetPosition(bottom);
+        }
+        break;
+    }
+    case Qt::Key_End:
+        LastPageClick(this);
+        break;
+    case Qt::Key_Home:
+        FirstPageClick(this);
+        break;
+    case Qt::Key_Left:
+        if (ctrlAlone) {
+            FirstPageClick(this);
+        } else {
+            PrevPageClick(this);
+        }
+        break;
+    case Qt::Key_Right:
+        if (ctrlAlone) {
+            LastPageClick(this);
+        } else {
+            NextPageClick(this);
+        }
+        break;
+    case Qt::Key_Up:
+        vert.SetPosition(vert.Position() - vert.Increment());
+        break;
+    case Qt::Key_Down:
+        vert.SetPosition(vert.Position() + vert.Increment());
+        break;
+    case Qt::Key_P:
+        if (ctrlAlone) {
+            // A click made from code reaches the handler even while the button is disabled.
+            if (Print->isEnabled()) {
+                Print->click();
+            } else {
+                Q_EMIT Print->clicked(false);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    // Key stays as it came: the control with the focus gets every key as well.
+}
+
+void TRPStandardPreview::FormResize(QObject* /*Sender*/) {
+    RPPreview->LayoutPage();
+}
+
+// There is no minimise command to take over: when the window manager minimises this window,
+// the rest of the application goes down with it. A minimise made by the program, and every
+// other change (maximise, restore), is the window's own.
+void TRPStandardPreview::WMSysCommand(QWindowStateChangeEvent& Msg) {
+    const bool minimised = windowState().testFlag(Qt::WindowMinimized) &&
+                           !Msg.oldState().testFlag(Qt::WindowMinimized);
+    if (minimised && Msg.spontaneous()) {
+        platform::App().Minimize();
+    }
+}
 
 // ==== Printing, print set-up, report files, close. ====
 

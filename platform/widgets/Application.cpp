@@ -102,6 +102,24 @@ void Application::ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void Application::Minimize() {
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        windows.emplace_back(window);
+    }
+    // A window's state change runs its handlers, which may do anything.
+    for (const QPointer<QWidget>& window : windows) {
+        if (window.isNull()) {
+            continue;
+        }
+        const Qt::WindowType type = window->windowType();
+        if ((type == Qt::Window || type == Qt::Dialog) && window->isVisible() &&
+            !window->isMinimized()) {
+            window->setWindowState(window->windowState() | Qt::WindowMinimized);
+        }
+    }
+}
+
 int Application::ShowModal(QDialog* dialog) {
     if (terminated_) {
         return mrCancel;

@@ -45,6 +45,10 @@ public:
     // Handles every message that is waiting, then returns.
     void ProcessMessages();
 
+    // Minimises the whole application: every one of its windows on the screen goes down
+    // together. Those already minimised stay so; hidden windows stay hidden.
+    void Minimize();
+
     // Shows the dialog modally until it is done, or until termination is requested;
     // returns its modal result (mrCancel when closed by its close box or terminating).
     int ShowModal(QDialog* dialog);
