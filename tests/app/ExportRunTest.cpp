@@ -9,17 +9,16 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ExecSql;
+using testsupport::FileSizeLimit;
 using testsupport::MessagePoints;
 using testsupport::ModalDriver;
 using testsupport::ReadFile;
@@ -435,29 +434,6 @@ TEST_F(ExportRun, OutputNamesThatAreNoRegularFileAreRefusedAndWhatTheyNameIsLeft
     }
     fs::remove_all(path);
 }
-
-// A limit on the size of the files the process writes, for the scope; a write past it fails
-// as on a full disk (the signal it would raise is ignored, as the program does).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
 
 TEST_F(ExportRun, DiskFullInTheMiddleOfALineLeavesOnlyWholeLinesAndTheWindowStaysUsable) {
     const std::string table = TableName();

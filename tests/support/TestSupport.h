@@ -3,11 +3,13 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace testsupport {
@@ -86,6 +88,20 @@ struct Key {
 };
 ModalDriver::Action PressKeys(std::vector<Key> keys);
 ModalDriver::Action CloseWindow();
+
+// A limit on the size of the files the process writes, for the scope: a write past it fails
+// with EFBIG, as on a full disk (the signal it would raise is ignored, as the program does).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
 
 // Waits (handling events) until `done` holds or the time runs out.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
