@@ -56,6 +56,14 @@ TEST(FormatSettings, DatePatternsAndDateTimes) {
     EXPECT_EQ(settings.FormatPattern("d/m/yy", {2003, 7, 5, 0, 0, 0, 0}), "5-7-03");
     EXPECT_EQ(settings.FormatPattern("dd.mm.yyyy 'at' hh:nn", afternoon), "15.07.2003 at 14:30");
     EXPECT_EQ(settings.FormatPattern("yyyy-mm-dd", {33, 1, 2, 0, 0, 0, 0}), "0033-01-02");
+    // A change of the format or of the separator reaches the next date.
+    settings.ShortDateFormat = "dd/mm/yyyy";
+    EXPECT_EQ(settings.FormatShortDate(midnight), "15-07-2003");
+    settings.DateSeparator = '.';
+    EXPECT_EQ(settings.FormatShortDate(midnight), "15.07.2003");
+    settings.ShortDateFormat = "mm/dd/yyyy";
+    EXPECT_EQ(settings.FormatDateTime(afternoon), "07.15.2003 14:30:00");
+    EXPECT_EQ(settings.FormatShortDate({12345, 7, 5, 0, 0, 0, 0}), "07.05.12345");
 }
 
 // Builds a real locale into a private folder, so the test does not depend on what the
