@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -385,9 +386,52 @@ void TFormatSettings::AppendFloat(std::string& out, double value) const {
         out += '0';
         return;
     }
-    if (!AppendShortestFixed(out, value)) {
+    if (!AppendFewDecimals(out, value) && !AppendShortestFixed(out, value)) {
         AppendFifteenDigits(out, value);
     }
+}
+
+bool TFormatSettings::AppendFewDecimals(std::string& out, double value) const {
+    // value × 10^k is then a whole number below 1E15 that reads back as the value. Below 1E15
+    // at most one number of k decimals reads back as the value, so it is the shortest form
+    // unless a form of fewer decimals was missed, which shows as a last digit 0.
+    static constexpr double kPowers[] = {1, 10, 100, 1000, 10000};
+    for (std::size_t k = 0; k < std::size(kPowers); ++k) {
+        const double scaled = value * kPowers[k];
+        if (!(std::fabs(scaled) < 1e15)) {
+            return false;
+        }
+        if (scaled != std::trunc(scaled)) {
+            continue;
+        }
+        const auto whole = static_cast<std::int64_t>(scaled);
+        if (static_cast<double>(whole) / kPowers[k] != value || (k > 0 && whole % 10 == 0)) {
+            return false;
+        }
+        char digits[24];
+        const auto written =
+            std::to_chars(digits, digits + sizeof digits, whole < 0 ? -whole : whole);
+        std::string_view text(digits, static_cast<std::size_t>(written.ptr - digits));
+        if (whole < 0) {
+            out += '-';
+        }
+        if (k == 0) {
+            out.append(text);
+            return true;
+        }
+        if (text.size() <= k) {
+            out += '0';
+            out += DecimalSeparator;
+            out.append(k - text.size(), '0');
+            out.append(text);
+            return true;
+        }
+        out.append(text.substr(0, text.size() - k));
+        out += DecimalSeparator;
+        out.append(text.substr(text.size() - k));
+        return true;
+    }
+    return false;
 }
 
 bool TFormatSettings::AppendShortestFixed(std::string& out, double value) const {

@@ -73,6 +73,9 @@ private:
     std::string Strftime(const char* pattern, const TDateTimeParts& value) const;
     void AppendField(std::string& out, const TPatternPiece& field,
                      const TDateTimeParts& value) const;
+    // The plain notation of a value with at most four decimals below 1E15 (most amounts and
+    // measures), when it is surely the shortest that reads back; false otherwise.
+    bool AppendFewDecimals(std::string& out, double value) const;
     // The plain notation of a value from 1E-5 up to 15 digits before the point, when it reads
     // back with at most fifteen significant digits; false otherwise.
     bool AppendShortestFixed(std::string& out, double value) const;

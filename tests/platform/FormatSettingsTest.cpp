@@ -1,10 +1,14 @@
 #include "FormatSettings.h"
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +43,47 @@ TEST(FloatToStr, GeneralFormatFifteenDigits) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(settings.FloatToStr(c.value), c.text) << c.value;
+    }
+}
+
+// The plain form of fewest decimals that reads back as the value: the correctly rounded one
+// at the first number of decimals that reads back.
+std::string ShortestPlain(double value) {
+    char text[64];
+    for (int decimals = 0; decimals < 30; ++decimals) {
+        std::snprintf(text, sizeof text, "%.*f", decimals, value);
+        if (std::strtod(text, nullptr) == value) {
+            break;
+        }
+    }
+    return text;
+}
+
+TEST(FloatToStr, PlainValuesAreTheShortestThatReadBack) {
+    TFormatSettings settings;
+    std::vector<double> values = {0.1 + 0.2,         1.0 / 3.0, 2.0 / 3.0,  0.0001,
+                                  0.00015,           9.995,     1e14 + 0.5, 99999999999999.9,
+                                  123456789012.3456, 0.7,       -1234.5678, 5e-5};
+    for (std::int64_t i = -3000; i <= 3000; i += 7) {
+        for (const double scale : {1.0, 0.25, 0.1, 0.01, 0.001, 0.0001, 0.00001, 0.3, 1.1}) {
+            values.push_back(static_cast<double>(i) * scale);
+            values.push_back(static_cast<double>(i * 1000003) * scale);
+            values.push_back(static_cast<double>(i) / (1.0 / scale));
+        }
+    }
+    for (const double value : values) {
+        const std::string expected = ShortestPlain(value);
+        const std::size_t first = expected.find_first_of("123456789");
+        const std::size_t significant =
+            first == std::string::npos
+                ? 0
+                : static_cast<std::size_t>(std::count_if(expected.begin() + first, expected.end(),
+                                                         [](char c) { return c != '.'; }));
+        const double magnitude = std::fabs(value);
+        if (value == 0 || magnitude < 1e-5 || magnitude >= 1e15 || significant > 15) {
+            continue; // other forms, checked above
+        }
+        EXPECT_EQ(settings.FloatToStr(value), expected) << value;
     }
 }
 
