@@ -1,13 +1,12 @@
-// The export of a large table from a PostgreSQL server through the export window, beside the
-// floor that opening, appending and closing the file for every line sets, and beside psql's
-// own COPY of the same table. The server is a throwaway one, started for the run.
+// The export of a large table from a PostgreSQL server through the export window on the screen,
+// round by round beside the floor that opening, appending and closing the file for every line
+// sets, and psql's own COPY of the same table. The server is a throwaway one, started for the run.
 #include "BenchRuns.h"
 #include "BenchSupport.h"
 #include "BenchTables.h"
 #include "FileSystem.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <csignal>
@@ -139,10 +138,8 @@ private:
 std::unique_ptr<ThrowawayServer> server;
 std::unique_ptr<bench::BenchEnvironment> environment;
 
-std::map<int, double> exportSeconds;
-std::map<int, double> floorSeconds;
+bench::RoundsTable rounds;
 std::map<int, double> psqlSeconds;
-std::map<int, long> peakAfterExportKb;
 
 void Exec(PGconn* connection, const std::string& sql) {
     PGresult* result = PQexec(connection, sql.c_str());
@@ -191,42 +188,10 @@ void MakeTables() {
     PQfinish(db);
 }
 
-// The lines of a file, counted without holding it.
-std::size_t LineCount(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::size_t lines = 0;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        lines += static_cast<std::size_t>(std::count(buffer, buffer + in.gcount(), '\n'));
-    }
-    return lines;
-}
-
 void BM_ServerExport(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     bench::WindowExport exporter(kAlias, TableFor(rows));
-    std::uintmax_t bytes = 0;
-    for (auto _ : state) {
-        bytes = exporter.Run();
-    }
-    peakAfterExportKb[rows] = bench::PeakResidentKb();
-    if (LineCount(exporter.OutputPath()) != static_cast<std::size_t>(rows) + 1) {
-        state.SkipWithError("the export did not write every record");
-    }
-    state.SetItemsProcessed(state.iterations() * rows);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-    state.counters["peak_kB"] = static_cast<double>(peakAfterExportKb[rows]);
-}
-
-void BM_FloorOpenAppendClose(benchmark::State& state) {
-    const int rows = static_cast<int>(state.range(0));
-    bench::WindowExport exporter(kAlias, TableFor(rows));
-    exporter.Run();
-    const std::vector<std::string> lines = bench::ReadLines(exporter.OutputPath());
-    for (auto _ : state) {
-        bench::AppendLinesOneByOne(exporter.OutputPath(), lines);
-    }
-    state.SetItemsProcessed(state.iterations() * rows);
+    bench::ExportRounds(state, exporter, rows, rounds);
 }
 
 // psql's COPY of the same table as a child process, its output in a file of the export's
@@ -276,30 +241,9 @@ void BM_PsqlCopy(benchmark::State& state) {
 
 // The figures of the runs made (a filter may have left some out).
 void PrintFigures() {
-    std::printf("\n");
-    for (const int rows : {kSmall, kLarge}) {
-        if (exportSeconds.count(rows) != 0) {
-            std::printf("%7d rows: export %.3f s, %.0f rows/s\n", rows, exportSeconds[rows],
-                        rows / exportSeconds[rows]);
-        }
-        if (floorSeconds.count(rows) != 0) {
-            std::printf("%7d rows: floor %.3f s, %.0f rows/s\n", rows, floorSeconds[rows],
-                        rows / floorSeconds[rows]);
-        }
-        if (exportSeconds.count(rows) != 0 && floorSeconds.count(rows) != 0) {
-            std::printf("%7d rows: export / floor %.3f (target <= 1.4)\n", rows,
-                        exportSeconds[rows] / floorSeconds[rows]);
-        }
-        if (psqlSeconds.count(rows) != 0) {
-            std::printf("%7d rows: psql COPY %.3f s, %.0f rows/s\n", rows, psqlSeconds[rows],
-                        rows / psqlSeconds[rows]);
-        }
-    }
-    if (peakAfterExportKb.count(kSmall) != 0 && peakAfterExportKb.count(kLarge) != 0) {
-        std::printf("Peak memory after %d rows: %ld kB; after %d rows: %ld kB; growth %ld kB "
-                    "(target <= 20480)\n",
-                    kSmall, peakAfterExportKb[kSmall], kLarge, peakAfterExportKb[kLarge],
-                    peakAfterExportKb[kLarge] - peakAfterExportKb[kSmall]);
+    rounds.Print("PostgreSQL export", 1.3);
+    for (const auto& [rows, seconds] : psqlSeconds) {
+        std::printf("%8d rows: psql COPY %.3f s, %.0f rows/s\n", rows, seconds, rows / seconds);
     }
 }
 
@@ -307,6 +251,7 @@ void PrintFigures() {
 
 int main(int argc, char** argv) {
     // Flags first: --help and bad flags end the run before a server is started.
+    const int roundCount = bench::RoundsFromArguments(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
@@ -318,23 +263,20 @@ int main(int argc, char** argv) {
         environment = std::make_unique<bench::BenchEnvironment>(server->ServerName());
         QApplication application(argc, argv);
 
-        // The exports first, so that the peak memory they leave is not the floor's lines.
         for (const int rows : {kSmall, kLarge}) {
-            bench::RegisterPerRows("BM_ServerExport", BM_ServerExport, rows);
-        }
-        for (const int rows : {kSmall, kLarge}) {
-            bench::RegisterPerRows("BM_FloorOpenAppendClose", BM_FloorOpenAppendClose, rows);
+            bench::RegisterRounds("BM_ServerExport", BM_ServerExport, rows, roundCount);
         }
         for (const int rows : {kSmall, kLarge}) {
             bench::RegisterPerRows("BM_PsqlCopy", BM_PsqlCopy, rows);
         }
+        std::printf("Platform %s, load average before: %s\n",
+                    qPrintable(QApplication::platformName()), bench::LoadAverage().c_str());
         bench::TimesReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
-        exportSeconds = reporter.Seconds("BM_ServerExport");
-        floorSeconds = reporter.Seconds("BM_FloorOpenAppendClose");
         psqlSeconds = reporter.Seconds("BM_PsqlCopy");
         PrintFigures();
+        std::printf("Load average after: %s\n", bench::LoadAverage().c_str());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "pg_export_bench: %s\n", error.what());
         environment.reset();

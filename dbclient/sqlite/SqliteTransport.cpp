@@ -164,31 +164,31 @@ public:
     }
 
     TffValue Value(int field) const override {
-        sqlite3_stmt* row = rows_.get();
+        // One look-up of the column, then its value read directly: the connection is used by
+        // one thread (NOMUTEX), which is what reading an unprotected value asks for.
+        sqlite3_value* column = sqlite3_column_value(rows_.get(), field);
         TffValue value;
-        switch (sqlite3_column_type(row, field)) {
+        switch (sqlite3_value_type(column)) {
         case SQLITE_INTEGER:
             value.kind = TffValue::Kind::Integer;
-            value.integer = sqlite3_column_int64(row, field);
+            value.integer = sqlite3_value_int64(column);
             break;
         case SQLITE_FLOAT:
             value.kind = TffValue::Kind::Float;
-            value.real = sqlite3_column_double(row, field);
+            value.real = sqlite3_value_double(column);
             break;
         case SQLITE_TEXT: {
             value.kind = TffValue::Kind::Text;
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, field));
-            value.bytes =
-                std::string_view(text != nullptr ? text : "",
-                                 static_cast<std::size_t>(sqlite3_column_bytes(row, field)));
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(column));
+            value.bytes = std::string_view(text != nullptr ? text : "",
+                                           static_cast<std::size_t>(sqlite3_value_bytes(column)));
             break;
         }
         case SQLITE_BLOB: {
             value.kind = TffValue::Kind::Blob;
-            const auto* blob = static_cast<const char*>(sqlite3_column_blob(row, field));
-            value.bytes =
-                std::string_view(blob != nullptr ? blob : "",
-                                 static_cast<std::size_t>(sqlite3_column_bytes(row, field)));
+            const auto* blob = static_cast<const char*>(sqlite3_value_blob(column));
+            value.bytes = std::string_view(blob != nullptr ? blob : "",
+                                           static_cast<std::size_t>(sqlite3_value_bytes(column)));
             break;
         }
         default:

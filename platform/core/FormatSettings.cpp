@@ -2,10 +2,13 @@
 
 #include "StrUtils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <ctime>
+#include <iterator>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -197,7 +200,11 @@ std::string TFormatSettings::DecimalToStr(std::string_view plainDecimal) const {
 }
 
 void TFormatSettings::AppendShortDate(std::string& out, const TDateTimeParts& value) const {
-    AppendPattern(out, ShortDateFormat, value);
+    if (shortDatePieces_.empty() || shortDateParsed_ != ShortDateFormat) {
+        shortDatePieces_ = ParsePattern(ShortDateFormat);
+        shortDateParsed_ = ShortDateFormat;
+    }
+    AppendPieces(out, shortDatePieces_, value);
 }
 
 void TFormatSettings::AppendLongTime(std::string& out, const TDateTimeParts& value) const {
@@ -212,75 +219,33 @@ void TFormatSettings::AppendDateTime(std::string& out, const TDateTimeParts& val
     }
 }
 
-std::size_t TFormatSettings::AppendQuoted(std::string& out, std::string_view pattern,
-                                          std::size_t at) {
-    const char quote = pattern[at];
-    const std::size_t end = pattern.find(quote, at + 1);
-    const std::size_t stop = end == std::string_view::npos ? pattern.size() : end;
-    out.append(pattern.substr(at + 1, stop - at - 1));
-    return stop == pattern.size() ? stop : stop + 1;
-}
-
-bool TFormatSettings::AppendField(std::string& out, char letter, std::size_t count, bool afterHour,
-                                  const TDateTimeParts& value) const {
-    const int width = count >= 2 ? 2 : 1;
-    switch (letter) {
-    case 'y':
-        if (count <= 2) {
-            AppendInteger(out, value.year % 100, 2);
-        } else {
-            AppendInteger(out, value.year, 4);
+std::vector<TFormatSettings::TPatternPiece>
+TFormatSettings::ParsePattern(std::string_view pattern) {
+    std::vector<TPatternPiece> pieces;
+    const auto text = [&pieces](std::string_view piece) {
+        if (pieces.empty() || pieces.back().kind != TPatternPiece::Kind::Text) {
+            pieces.push_back({});
         }
-        return true;
-    case 'm':
-        if (afterHour) {
-            AppendInteger(out, value.minute, width);
-        } else if (count <= 2) {
-            AppendInteger(out, value.month, width);
-        } else {
-            out += Strftime(count == 3 ? "%b" : "%B", value);
-        }
-        return true;
-    case 'd':
-        if (count <= 2) {
-            AppendInteger(out, value.day, width);
-        } else {
-            out += Strftime(count == 3 ? "%a" : "%A", value);
-        }
-        return true;
-    case 'h':
-        AppendInteger(out, value.hour, width);
-        return true;
-    case 'n':
-        AppendInteger(out, value.minute, width);
-        return true;
-    case 's':
-        AppendInteger(out, value.second, width);
-        return true;
-    case 'z':
-        AppendInteger(out, value.millisecond, count < 3 ? 1 : 3);
-        return true;
-    default:
-        return false;
-    }
-}
-
-void TFormatSettings::AppendPattern(std::string& out, std::string_view pattern,
-                                    const TDateTimeParts& value) const {
+        pieces.back().text.append(piece);
+    };
     bool lastWasHour = false;
     std::size_t i = 0;
     while (i < pattern.size()) {
         const char c = pattern[i];
         if (c == '"' || c == '\'') {
-            i = AppendQuoted(out, pattern, i);
+            // Quoted text, without its quotes; an unclosed quote runs to the end.
+            const std::size_t end = pattern.find(c, i + 1);
+            const std::size_t stop = end == std::string_view::npos ? pattern.size() : end;
+            text(pattern.substr(i + 1, stop - i - 1));
+            i = stop == pattern.size() ? stop : stop + 1;
             continue;
         }
         if (c == '/') {
-            out += DateSeparator;
+            pieces.push_back({TPatternPiece::Kind::Separator, 0, 0, false, {}});
             ++i;
             continue;
         }
-        // A run of one letter, either case, is one field ("mm" after an hour is minutes).
+        // A run of one letter, either case, is one field.
         const char lower = static_cast<char>(c | 0x20);
         std::size_t n = 0;
         if (lower >= 'a' && lower <= 'z') {
@@ -288,15 +253,124 @@ void TFormatSettings::AppendPattern(std::string& out, std::string_view pattern,
                 ++n;
             }
         }
-        if (n == 0 || !AppendField(out, lower, n, lastWasHour, value)) {
-            out += c;
+        if (n == 0 || std::string_view("ymdhnsz").find(lower) == std::string_view::npos) {
+            text(pattern.substr(i, 1));
             i += 1;
             lastWasHour = false;
             continue;
         }
+        pieces.push_back({TPatternPiece::Kind::Field, lower, n, lastWasHour, {}});
         lastWasHour = lower == 'h';
         i += n;
     }
+    return pieces;
+}
+
+bool TFormatSettings::TPatternPiece::Number(const TDateTimeParts& value, int& number,
+                                            int& digits) const {
+    digits = count >= 2 ? 2 : 1;
+    switch (letter) {
+    case 'y':
+        number = count <= 2 ? value.year % 100 : value.year;
+        digits = count <= 2 ? 2 : 4;
+        return true;
+    case 'm':
+        number = afterHour ? value.minute : value.month;
+        return afterHour || count <= 2;
+    case 'd':
+        number = value.day;
+        return count <= 2;
+    case 'h':
+        number = value.hour;
+        return true;
+    case 'n':
+        number = value.minute;
+        return true;
+    case 's':
+        number = value.second;
+        return true;
+    case 'z':
+        number = value.millisecond;
+        digits = count < 3 ? 1 : 3;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFormatSettings::AppendField(std::string& out, const TPatternPiece& field,
+                                  const TDateTimeParts& value) const {
+    int number = 0;
+    int digits = 0;
+    if (field.Number(value, number, digits)) {
+        AppendInteger(out, number, digits);
+    } else if (field.letter == 'm') {
+        out += Strftime(field.count == 3 ? "%b" : "%B", value);
+    } else if (field.letter == 'd') {
+        out += Strftime(field.count == 3 ? "%a" : "%A", value);
+    }
+}
+
+namespace {
+
+// Writes 0 to 9999 with at least `digits` (at most 4) digits; answers how many it wrote.
+std::size_t WriteSmallNumber(char* at, int number, int digits) {
+    int n = number >= 1000 ? 4 : number >= 100 ? 3 : number >= 10 ? 2 : 1;
+    n = std::max(n, digits);
+    for (int i = n - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    }
+    return static_cast<std::size_t>(n);
+}
+
+} // namespace
+
+void TFormatSettings::AppendPieces(std::string& out, const std::vector<TPatternPiece>& pieces,
+                                   const TDateTimeParts& value) const {
+    // Gathered on the stack and appended at once: an export writes dates by the million.
+    char gathered[64];
+    std::size_t size = 0;
+    const auto flush = [&] {
+        out.append(gathered, size);
+        size = 0;
+    };
+    for (const TPatternPiece& piece : pieces) {
+        const std::size_t room = sizeof gathered - size;
+        int number = 0;
+        int digits = 0;
+        switch (piece.kind) {
+        case TPatternPiece::Kind::Text:
+            if (piece.text.size() <= room) {
+                std::memcpy(gathered + size, piece.text.data(), piece.text.size());
+                size += piece.text.size();
+            } else {
+                flush();
+                out += piece.text;
+            }
+            break;
+        case TPatternPiece::Kind::Separator:
+            if (room == 0) {
+                flush();
+            }
+            gathered[size++] = DateSeparator;
+            break;
+        case TPatternPiece::Kind::Field:
+            if (room >= 4 && piece.Number(value, number, digits) && number >= 0 && number <= 9999) {
+                size += WriteSmallNumber(gathered + size, number, digits);
+            } else {
+                flush();
+                AppendField(out, piece, value);
+            }
+            break;
+        }
+    }
+    flush();
+}
+
+void TFormatSettings::AppendPattern(std::string& out, std::string_view pattern,
+                                    const TDateTimeParts& value) const {
+    AppendPieces(out, ParsePattern(pattern), value);
 }
 
 void TFormatSettings::AppendFloat(std::string& out, double value) const {
@@ -312,9 +386,52 @@ void TFormatSettings::AppendFloat(std::string& out, double value) const {
         out += '0';
         return;
     }
-    if (!AppendShortestFixed(out, value)) {
+    if (!AppendFewDecimals(out, value) && !AppendShortestFixed(out, value)) {
         AppendFifteenDigits(out, value);
     }
+}
+
+bool TFormatSettings::AppendFewDecimals(std::string& out, double value) const {
+    // value × 10^k is then a whole number below 1E15 that reads back as the value. Below 1E15
+    // at most one number of k decimals reads back as the value, so it is the shortest form
+    // unless a form of fewer decimals was missed, which shows as a last digit 0.
+    static constexpr double kPowers[] = {1, 10, 100, 1000, 10000};
+    for (std::size_t k = 0; k < std::size(kPowers); ++k) {
+        const double scaled = value * kPowers[k];
+        if (!(std::fabs(scaled) < 1e15)) {
+            return false;
+        }
+        if (scaled != std::trunc(scaled)) {
+            continue;
+        }
+        const auto whole = static_cast<std::int64_t>(scaled);
+        if (static_cast<double>(whole) / kPowers[k] != value || (k > 0 && whole % 10 == 0)) {
+            return false;
+        }
+        char digits[24];
+        const auto written =
+            std::to_chars(digits, digits + sizeof digits, whole < 0 ? -whole : whole);
+        std::string_view text(digits, static_cast<std::size_t>(written.ptr - digits));
+        if (whole < 0) {
+            out += '-';
+        }
+        if (k == 0) {
+            out.append(text);
+            return true;
+        }
+        if (text.size() <= k) {
+            out += '0';
+            out += DecimalSeparator;
+            out.append(k - text.size(), '0');
+            out.append(text);
+            return true;
+        }
+        out.append(text.substr(0, text.size() - k));
+        out += DecimalSeparator;
+        out.append(text.substr(text.size() - k));
+        return true;
+    }
+    return false;
 }
 
 bool TFormatSettings::AppendShortestFixed(std::string& out, double value) const {

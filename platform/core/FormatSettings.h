@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -54,14 +55,27 @@ public:
     void AppendDecimal(std::string& out, std::string_view plainDecimal) const;
 
 private:
+    // A pattern taken apart: fixed text, the date separator, or one field (`count` times the
+    // lower-case `letter`; "mm" after an hour is minutes).
+    struct TPatternPiece {
+        enum class Kind { Text, Separator, Field };
+        Kind kind = Kind::Text;
+        char letter = 0;
+        std::size_t count = 0;
+        bool afterHour = false;
+        std::string text;
+        // A field that is a number: its value and its least number of digits.
+        bool Number(const TDateTimeParts& value, int& number, int& digits) const;
+    };
+    static std::vector<TPatternPiece> ParsePattern(std::string_view pattern);
+    void AppendPieces(std::string& out, const std::vector<TPatternPiece>& pieces,
+                      const TDateTimeParts& value) const;
     std::string Strftime(const char* pattern, const TDateTimeParts& value) const;
-    // A quoted piece of a pattern starting at `at`, appended without its quotes; answers where
-    // the pattern goes on.
-    static std::size_t AppendQuoted(std::string& out, std::string_view pattern, std::size_t at);
-    // One field of a pattern: `count` times the (lower-case) `letter`; false when the letter
-    // is no field.
-    bool AppendField(std::string& out, char letter, std::size_t count, bool afterHour,
+    void AppendField(std::string& out, const TPatternPiece& field,
                      const TDateTimeParts& value) const;
+    // The plain notation of a value with at most four decimals below 1E15 (most amounts and
+    // measures), when it is surely the shortest that reads back; false otherwise.
+    bool AppendFewDecimals(std::string& out, double value) const;
     // The plain notation of a value from 1E-5 up to 15 digits before the point, when it reads
     // back with at most fifteen significant digits; false otherwise.
     bool AppendShortestFixed(std::string& out, double value) const;
@@ -70,6 +84,10 @@ private:
 
     std::string timePattern_ = "%H:%M:%S";
     std::shared_ptr<__locale_struct> locale_;
+    // ShortDateFormat as it was last taken apart, and its pieces: an export writes many dates
+    // by one format. Kept by the GUI thread, like the settings themselves.
+    mutable std::string shortDateParsed_;
+    mutable std::vector<TPatternPiece> shortDatePieces_;
 };
 
 TFormatSettings& FormatSettings();

@@ -1,5 +1,6 @@
 #include "TGauge.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -53,14 +54,41 @@ void TGauge::SetForeColor(const QColor& color) {
     Changed();
 }
 
+int TGauge::FilledWidth(int innerWidth) const {
+    const std::int64_t range = maxValue_ - minValue_;
+    if (range <= 0 || innerWidth <= 0) {
+        return 0;
+    }
+    return static_cast<int>(static_cast<long double>(progress_ - minValue_) * innerWidth / range);
+}
+
+TGauge::TPicture TGauge::Picture() const {
+    return {PercentDone(), FilledWidth(width() - 2), size(), backColor_, foreColor_, font()};
+}
+
 void TGauge::Changed() {
-    // The export loop does not return to the event loop between steps: paint now.
-    if (isVisible()) {
+    // The export loop does not return to the event loop between steps: paint now. Most of its
+    // advances leave the percentage and the bar's width as they were, and those paint nothing.
+    if (isVisible() && painted_ != Picture()) {
         repaint();
     }
 }
 
-void TGauge::paintEvent(QPaintEvent*) {
+void TGauge::hideEvent(QHideEvent* event) {
+    // Shown again, it paints at its next change whatever it showed before.
+    painted_.reset();
+    QWidget::hideEvent(event);
+}
+
+void TGauge::paintEvent(QPaintEvent* event) {
+    const TPicture picture = Picture();
+    // A painting of part of the gauge leaves the rest showing what it showed before.
+    if (event->region().contains(rect())) {
+        painted_ = picture;
+    } else if (painted_ != picture) {
+        painted_.reset();
+    }
+
     QPainter painter(this);
     const QRect outer = rect();
     painter.setPen(Qt::black);
@@ -68,12 +96,7 @@ void TGauge::paintEvent(QPaintEvent*) {
     painter.drawRect(outer.adjusted(0, 0, -1, -1));
 
     const QRect inner = outer.adjusted(1, 1, -1, -1);
-    const std::int64_t range = maxValue_ - minValue_;
-    const int filled = range <= 0
-                           ? 0
-                           : static_cast<int>(static_cast<long double>(progress_ - minValue_) *
-                                              inner.width() / range);
-    const QRect bar(inner.left(), inner.top(), filled, inner.height());
+    const QRect bar(inner.left(), inner.top(), picture.filled, inner.height());
     painter.fillRect(bar, foreColor_);
 
     // The percentage reads in the bar's colour over the background and in the background's

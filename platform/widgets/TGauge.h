@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QSize>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
-// A horizontal progress bar that shows its share as a centred percentage.
+// A horizontal progress bar that shows its share as a centred percentage. It repaints at once
+// (without waiting for the event loop) when what it shows changes, and only then.
 class TGauge : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qint64 MinValue READ MinValue WRITE SetMinValue)
@@ -35,8 +39,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // Everything the painting depends on.
+    struct TPicture {
+        int percent = 0;
+        int filled = 0; // width of the bar in pixels
+        QSize size;
+        QColor backColor;
+        QColor foreColor;
+        QFont font;
+        bool operator==(const TPicture&) const = default;
+    };
+    TPicture Picture() const;
+    int FilledWidth(int innerWidth) const;
     void Changed();
 
     std::int64_t minValue_ = 0;
@@ -44,6 +61,8 @@ private:
     std::int64_t progress_ = 0;
     QColor backColor_ = Qt::white;
     QColor foreColor_ = Qt::black;
+    // What the last painting of the whole gauge showed; none when it is not known.
+    std::optional<TPicture> painted_;
 };
 
 } // namespace platform

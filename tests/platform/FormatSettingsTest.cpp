@@ -1,9 +1,13 @@
 #include "FormatSettings.h"
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +45,47 @@ TEST(FloatToStr, GeneralFormatFifteenDigits) {
     }
 }
 
+// The plain form of fewest decimals that reads back as the value: the correctly rounded one
+// at the first number of decimals that reads back.
+std::string ShortestPlain(double value) {
+    char text[64];
+    for (int decimals = 0; decimals < 30; ++decimals) {
+        std::snprintf(text, sizeof text, "%.*f", decimals, value);
+        if (std::strtod(text, nullptr) == value) {
+            break;
+        }
+    }
+    return text;
+}
+
+TEST(FloatToStr, PlainValuesAreTheShortestThatReadBack) {
+    TFormatSettings settings;
+    std::vector<double> values = {0.1 + 0.2,         1.0 / 3.0, 2.0 / 3.0,  0.0001,
+                                  0.00015,           9.995,     1e14 + 0.5, 99999999999999.9,
+                                  123456789012.3456, 0.7,       -1234.5678, 5e-5};
+    for (std::int64_t i = -3000; i <= 3000; i += 7) {
+        for (const double scale : {1.0, 0.25, 0.1, 0.01, 0.001, 0.0001, 0.00001, 0.3, 1.1}) {
+            values.push_back(static_cast<double>(i) * scale);
+            values.push_back(static_cast<double>(i * 1000003) * scale);
+            values.push_back(static_cast<double>(i) / (1.0 / scale));
+        }
+    }
+    for (const double value : values) {
+        const std::string expected = ShortestPlain(value);
+        const std::size_t first = expected.find_first_of("123456789");
+        const std::size_t significant =
+            first == std::string::npos
+                ? 0
+                : static_cast<std::size_t>(std::count_if(expected.begin() + first, expected.end(),
+                                                         [](char c) { return c != '.'; }));
+        const double magnitude = std::fabs(value);
+        if (value == 0 || magnitude < 1e-5 || magnitude >= 1e15 || significant > 15) {
+            continue; // other forms, checked above
+        }
+        EXPECT_EQ(settings.FloatToStr(value), expected) << value;
+    }
+}
+
 TEST(FormatSettings, DatePatternsAndDateTimes) {
     TFormatSettings settings;
     settings.ShortDateFormat = "yyyy-mm-dd";
@@ -55,6 +100,14 @@ TEST(FormatSettings, DatePatternsAndDateTimes) {
     EXPECT_EQ(settings.FormatPattern("d/m/yy", {2003, 7, 5, 0, 0, 0, 0}), "5-7-03");
     EXPECT_EQ(settings.FormatPattern("dd.mm.yyyy 'at' hh:nn", afternoon), "15.07.2003 at 14:30");
     EXPECT_EQ(settings.FormatPattern("yyyy-mm-dd", {33, 1, 2, 0, 0, 0, 0}), "0033-01-02");
+    // A change of the format or of the separator reaches the next date.
+    settings.ShortDateFormat = "dd/mm/yyyy";
+    EXPECT_EQ(settings.FormatShortDate(midnight), "15-07-2003");
+    settings.DateSeparator = '.';
+    EXPECT_EQ(settings.FormatShortDate(midnight), "15.07.2003");
+    settings.ShortDateFormat = "mm/dd/yyyy";
+    EXPECT_EQ(settings.FormatDateTime(afternoon), "07.15.2003 14:30:00");
+    EXPECT_EQ(settings.FormatShortDate({12345, 7, 5, 0, 0, 0, 0}), "07.05.12345");
 }
 
 TEST(FormatSettings, RegionalSettingsComeFromTheEnvironment) {

@@ -2,7 +2,10 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -47,20 +50,97 @@ protected:
     }
 };
 
-TEST(TGauge, RepaintsAtOnceWhenItChanges) {
+// A gauge on the screen, 178 pixels inside its border, with its paintings counted.
+class ShownGauge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gauge.resize(180, 23);
+        gauge.SetMaxValue(1000000);
+        gauge.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&gauge));
+        gauge.installEventFilter(&counter);
+    }
+
+    // What the screen shows of the gauge now.
+    QImage OnScreen() {
+        return gauge.screen()
+            ->grabWindow(gauge.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    // What a gauge in the same state paints.
+    QImage Expected() {
+        TGauge fresh;
+        fresh.resize(gauge.size());
+        fresh.setFont(gauge.font());
+        fresh.SetBackColor(gauge.BackColor());
+        fresh.SetForeColor(gauge.ForeColor());
+        fresh.SetMaxValue(gauge.MaxValue());
+        fresh.SetProgress(gauge.Progress());
+        QImage image(fresh.size(), QImage::Format_RGB32);
+        fresh.render(&image);
+        return image;
+    }
+
     TGauge gauge;
-    gauge.resize(180, 23);
-    gauge.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&gauge));
     PaintCounter counter;
-    gauge.installEventFilter(&counter);
-    // No return to the event loop: the export loop does not give it one between steps.
-    const int before = counter.paints;
-    gauge.AddProgress(50);
-    EXPECT_GT(counter.paints, before);
-    const int after = counter.paints;
-    gauge.AddProgress(0);
-    EXPECT_EQ(counter.paints, after);
+};
+
+// The export loop gives the event loop no turn between its advances: a change of what the
+// gauge shows is painted at once, and an advance that leaves it as it was paints nothing.
+TEST_F(ShownGauge, PaintsAtOnceOnlyWhenItsPictureChanges) {
+    QFont larger = gauge.font();
+    larger.setPointSize(larger.pointSize() + 4);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool paints;
+    } steps[] = {
+        {"advance within the first pixel and percent", [&] { gauge.AddProgress(50); }, false},
+        {"last progress before the first pixel", [&] { gauge.SetProgress(5617); }, false},
+        {"first pixel of the bar, still 0 %", [&] { gauge.SetProgress(5618); }, true},
+        {"advance within that pixel", [&] { gauge.AddProgress(50); }, false},
+        {"1 %, still one pixel", [&] { gauge.SetProgress(10000); }, true},
+        {"the same maximum again", [&] { gauge.SetMaxValue(1000000); }, false},
+        {"the same colour again", [&] { gauge.SetForeColor(gauge.ForeColor()); }, false},
+        {"another bar colour", [&] { gauge.SetForeColor(Qt::blue); }, true},
+        {"another background colour", [&] { gauge.SetBackColor(Qt::yellow); }, true},
+        {"advance after a resize",
+         [&] {
+             gauge.resize(181, 23);
+             gauge.AddProgress(50);
+         },
+         true},
+        {"advance after a change of font",
+         [&] {
+             gauge.setFont(larger);
+             gauge.AddProgress(50);
+         },
+         true},
+    };
+    for (const auto& step : steps) {
+        const int before = counter.paints;
+        step.change();
+        if (step.paints) {
+            EXPECT_GT(counter.paints, before) << step.what;
+        } else {
+            EXPECT_EQ(counter.paints, before) << step.what;
+        }
+    }
+}
+
+// Whether an advance paints or not, the screen shows what a gauge in that state paints.
+TEST_F(ShownGauge, ScreenShowsTheCurrentPictureAfterEveryAdvance) {
+    int painted = 0;
+    int skipped = 0;
+    for (int step = 1; step <= 200; ++step) {
+        const int before = counter.paints;
+        gauge.AddProgress(1850);
+        (counter.paints > before ? painted : skipped) += 1;
+        ASSERT_TRUE(OnScreen() == Expected()) << "after advance " << step;
+    }
+    EXPECT_GT(painted, 0);
+    EXPECT_GT(skipped, 0);
 }
 
 TEST(TGauge, NavyBarOnYellowWithItsPercentage) {
@@ -72,9 +152,9 @@ TEST(TGauge, NavyBarOnYellowWithItsPercentage) {
     gauge.SetProgress(25);
     QImage image(gauge.size(), QImage::Format_RGB32);
     gauge.render(&image);
-    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::black));          // single border
-    EXPECT_EQ(image.pixelColor(10, 3), QColor(0, 0, 128));         // bar at the left
-    EXPECT_EQ(image.pixelColor(170, 3), QColor(Qt::yellow));       // the rest yellow
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::black));    // single border
+    EXPECT_EQ(image.pixelColor(10, 3), QColor(0, 0, 128));   // bar at the left
+    EXPECT_EQ(image.pixelColor(170, 3), QColor(Qt::yellow)); // the rest yellow
     // The centred text is drawn: some pixels in the middle are neither colour's plain fill.
     bool text = false;
     for (int x = 70; x < 110; ++x) {
