@@ -6,9 +6,7 @@
 #include "StrUtils.h"
 #include "TffTable.h"
 
-#include <charconv>
 #include <cmath>
-#include <ctime>
 #include <optional>
 
 namespace dbclient {

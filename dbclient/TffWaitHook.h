@@ -37,7 +37,7 @@ namespace waiting {
 // Called by the transports at each turn of a wait: runs the hook, unless it is running
 // already; raises EffWaitCancelled when it answers false or a cancel was asked for.
 void WhileWaiting();
-// Asks the wait under way (if any) to give up once the hook returns; cleared by Clear.
+// Asks the wait under way (if any) to give up once the hook returns; ClearCancel takes it back.
 void CancelCurrentWait();
 void ClearCancel();
 } // namespace waiting

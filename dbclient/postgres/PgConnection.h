@@ -66,8 +66,6 @@ public:
     // Waits for every result of what was sent; raises for the first that failed, else
     // answers the last one.
     PgResult Collect(const std::string& where);
-    // Checks a result of Exec-like calls made elsewhere.
-    PgResult Checked(PGresult* result, const std::string& where) const;
 
     // The identifier quoted by libpq, for pasting into SQL.
     std::string QuoteIdentifier(std::string_view name) const;
@@ -78,6 +76,9 @@ private:
     PgResult NextResult(const std::string& where);
     // ConnectionLost for a reply that stopped coming.
     [[noreturn]] void RaiseAbandoned(const std::string& where);
+    // The result when it succeeded; raises the client's error naming `where` otherwise, and
+    // for no result at all.
+    PgResult Checked(PGresult* result, const std::string& where) const;
 
     PGconn* connection_;
     bool abandoned_ = false;

@@ -26,8 +26,10 @@ TFirstLine ReadFirstLine(const std::string& path, std::size_t keepCodePoints);
 // A text file written line by line: bound once to a path, then created, or opened at its end,
 // written and closed again. Every step that fails raises EInOutError at once.
 // The path must name a regular file itself: a symbolic link is never followed, and a folder,
-// pipe or device is refused, with an error naming the path, before anything is written. No
-// open blocks.
+// pipe or device is refused by Rewrite, with an error naming the path, before anything is
+// written. Append, once a line, refuses links, folders and pipes no one reads without a system
+// call of its own; what it opens is the file Rewrite checked unless someone swaps it meanwhile.
+// No open blocks.
 // A write that fails (a full disk) puts the file back to its length at the last Rewrite or
 // Append, so that what one opening wrote, a line, is in the file whole or not at all.
 class TTextFile {
