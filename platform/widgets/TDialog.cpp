@@ -51,17 +51,6 @@ void TDialog::keyPressEvent(QKeyEvent* event) {
         event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (plain) {
-            auto* focused = qobject_cast<QPushButton*>(focusWidget());
-            if (focused != nullptr && focused->isEnabled() && isAncestorOf(focused)) {
-                focused->click();
-                event->accept();
-                return;
-            }
-        }
-        break;
     case Qt::Key_Escape:
         if (plain && cancelButton_ != nullptr) {
             if (cancelButton_->isEnabled()) {

@@ -10,7 +10,8 @@ namespace platform {
 // A modal dialog of ours: a fixed dialog frame (a close box, no minimise or maximise box), the
 // windows' font, centred on the screen each time it is shown, and the keyboard of a desktop
 // dialog:
-// - Enter presses the button that has the focus, else the default button;
+// - Enter presses the button that has the focus, else the default button (Qt's auto-default
+//   buttons do it, which a dialog's push buttons are unless told otherwise);
 // - Esc presses the cancel button (without one, it closes the dialog as its close box does);
 // - a button's access key (the letter after "&") presses it with Alt and, when no control that
 //   takes the letter has the focus (an edit does), as the letter alone.

@@ -37,11 +37,7 @@ void TGauge::AddProgress(std::int64_t step) {
 }
 
 int TGauge::PercentDone() const {
-    const std::int64_t range = maxValue_ - minValue_;
-    if (range <= 0) {
-        return 0;
-    }
-    return static_cast<int>(static_cast<long double>(progress_ - minValue_) * 100 / range);
+    return Share(100);
 }
 
 void TGauge::SetBackColor(const QColor& color) {
@@ -54,16 +50,16 @@ void TGauge::SetForeColor(const QColor& color) {
     Changed();
 }
 
-int TGauge::FilledWidth(int innerWidth) const {
+int TGauge::Share(int whole) const {
     const std::int64_t range = maxValue_ - minValue_;
-    if (range <= 0 || innerWidth <= 0) {
+    if (range <= 0 || whole <= 0) {
         return 0;
     }
-    return static_cast<int>(static_cast<long double>(progress_ - minValue_) * innerWidth / range);
+    return static_cast<int>(static_cast<long double>(progress_ - minValue_) * whole / range);
 }
 
 TGauge::TPicture TGauge::Picture() const {
-    return {PercentDone(), FilledWidth(width() - 2), size(), backColor_, foreColor_, font()};
+    return {PercentDone(), Share(width() - 2), size(), backColor_, foreColor_, font()};
 }
 
 void TGauge::Changed() {
@@ -101,7 +97,7 @@ void TGauge::paintEvent(QPaintEvent* event) {
 
     // The percentage reads in the bar's colour over the background and in the background's
     // colour over the bar.
-    const QString text = QString::number(PercentDone()) + QLatin1Char('%');
+    const QString text = QString::number(picture.percent) + QLatin1Char('%');
     painter.setClipRect(inner);
     painter.setPen(foreColor_);
     painter.drawText(inner, Qt::AlignCenter, text);

@@ -53,7 +53,8 @@ private:
         bool operator==(const TPicture&) const = default;
     };
     TPicture Picture() const;
-    int FilledWidth(int innerWidth) const;
+    // Progress as a whole share of `whole` (the bar's width, 100 for the percentage).
+    int Share(int whole) const;
     void Changed();
 
     std::int64_t minValue_ = 0;

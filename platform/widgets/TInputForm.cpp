@@ -80,7 +80,7 @@ TInputForm::TInputForm(const std::string& caption, const std::string& prompt,
     ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
     ButtonCancel = new QPushButton(QStringLiteral("Annuler"), this);
     ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    // Enter in the edit presses "OK"; on a button it presses that button (TDialog).
+    // Enter in the edit presses "OK"; on a button it presses that button (auto-default).
     ButtonOK->setAutoDefault(true);
     ButtonOK->setDefault(true);
     ButtonCancel->setAutoDefault(true);

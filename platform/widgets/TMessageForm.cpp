@@ -90,7 +90,7 @@ TMessageForm::TMessageForm(const std::string& caption, Icon icon, const std::str
     bool first = true;
     for (TMsgDlgBtn kind : buttons) {
         auto* button = new QPushButton(ButtonCaption(kind), this);
-        // The default frame follows the focus, as Enter does.
+        // Enter presses the button that has the focus, and the default frame follows it.
         button->setAutoDefault(true);
         if (first) {
             button->setDefault(true);
