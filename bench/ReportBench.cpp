@@ -1,6 +1,6 @@
 // The report pack with a 1,000-page report: recording and saving it, loading it, and the
 // memory the pages take while a printer holds them. Painting a page has its own benchmarks
-// (bench/ReportPaintBench.cpp), beside the page view.
+// (bench/PageViewBench.cpp), beside the page view.
 #include "SampleReport.h"
 #include "TRPPrinter.h"
 

@@ -19,7 +19,7 @@ QPageLayout LayoutOf(const TRPPage& page) {
 } // namespace
 
 void PagePrinter::PrintOnDefaultPrinter(const std::string& title,
-                                        const std::vector<const TRPPage*>& pages) {
+                                        const std::vector<std::unique_ptr<TRPPage>>& pages) {
     // QPrinter would quietly write a PDF file when there is no printer: ask first.
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {

@@ -2,6 +2,7 @@
 
 #include "TRPPage.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ public:
     // Throws platform::Exception when no printer is installed, none is the default, or the
     // print system refuses the job. No pages: nothing is printed.
     static void PrintOnDefaultPrinter(const std::string& title,
-                                      const std::vector<const TRPPage*>& pages);
+                                      const std::vector<std::unique_ptr<TRPPage>>& pages);
 };
 
 } // namespace reportpack

@@ -322,7 +322,7 @@ ReportFileContents ReportFileReader::ReadFile(const std::string& fileName) {
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     bool tooLarge = false;
     if (ok) {
-        // A file that grows while it is read is read up to the cap and one byte beyond.
+        // A file that grows while it is read is read only to the size it had and one byte more.
         const auto expected = static_cast<std::size_t>(info.st_size);
         tooLarge = expected > Format::MaxFileBytes;
         if (!tooLarge) {

@@ -59,7 +59,7 @@ void TRPPreview::SetReportPrinter(TRPPrinter* printer) {
     }
     pageNumber_ = 1;
     TakePicture();
-    ShowFromTopLeft();
+    LayoutPage();
 }
 
 void TRPPreview::Pass(unsigned attachment, unsigned generation, std::function<void()> notice) {
@@ -79,7 +79,7 @@ void TRPPreview::PagesAvailable(int count) {
     // The page asked for may only now have been generated.
     if (!picture_ && pageNumber_ <= printer_->PageCount()) {
         TakePicture();
-        ShowFromTopLeft();
+        LayoutPage();
     }
     Q_EMIT OnPageAvailable(count);
 }
@@ -93,7 +93,7 @@ void TRPPreview::SetPageNumber(int pageNumber) {
     }
     pageNumber_ = pageNumber;
     TakePicture();
-    ShowFromTopLeft();
+    LayoutPage();
 }
 
 void TRPPreview::TakePicture() {
@@ -120,24 +120,20 @@ int TRPPreview::Zoom() const {
 void TRPPreview::SetZoom(int percent) {
     zoomMode_ = TRPZoomMode::Fixed;
     fixedZoom_ = std::clamp(percent, TRPViewGeometry::MinZoom, TRPViewGeometry::MaxZoom);
-    ShowFromTopLeft();
+    LayoutPage();
 }
 
 void TRPPreview::ZoomPageWidth() {
     zoomMode_ = TRPZoomMode::PageWidth;
-    ShowFromTopLeft();
+    LayoutPage();
 }
 
 void TRPPreview::ZoomPage() {
     zoomMode_ = TRPZoomMode::WholePage;
-    ShowFromTopLeft();
+    LayoutPage();
 }
 
 void TRPPreview::LayoutPage() {
-    ShowFromTopLeft();
-}
-
-void TRPPreview::ShowFromTopLeft() {
     Relayout(true);
 }
 

@@ -79,7 +79,6 @@ private:
     // printer is attached or the printer's generation has ended.
     void Pass(unsigned attachment, unsigned generation, std::function<void()> notice);
     void TakePicture();
-    void ShowFromTopLeft();
     QSizeF PaperPoints() const;
     TRPViewRoom Room() const;
     // Lays the picture out again for the present room; positions kept (scaled with the zoom

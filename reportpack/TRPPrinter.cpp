@@ -140,12 +140,7 @@ void TRPPrinter::Print() {
     if (!Finished()) {
         return;
     }
-    std::vector<const TRPPage*> pages;
-    pages.reserve(pages_.size());
-    for (const auto& page : pages_) {
-        pages.push_back(page.get());
-    }
-    PagePrinter::PrintOnDefaultPrinter(title_, pages);
+    PagePrinter::PrintOnDefaultPrinter(title_, pages_);
 }
 
 void TRPPrinter::Save(const std::string& fileName) {

@@ -5,7 +5,7 @@
 
 namespace reportpack {
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+// Strict UTF-8 (Qt's check): no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view text);
 
 // Code points of valid UTF-8 text.

@@ -1,4 +1,5 @@
 // The page view on real recorded pages, in a real widget (offscreen).
+#include "EventCount.h"
 #include "PageViewFixture.h"
 
 #include <QEvent>
@@ -328,16 +329,7 @@ TEST_F(PageViewTest, AScrollBarComingWithTheNewZoomDoesNotMakeTheViewFitAgain) {
     const int tall = std::lround((wide - bar) / at100 * 842 / 72 * 96) + 2; // fits only then
     Show({wide + 4, tall + 4});
 
-    int resizes = 0;
-    struct Counter : QObject {
-        int* count;
-        explicit Counter(int* c) : count(c) {}
-        bool eventFilter(QObject*, QEvent* event) override {
-            *count += event->type() == QEvent::Resize;
-            return false;
-        }
-    } counter(&resizes);
-    view.viewport()->installEventFilter(&counter);
+    testsupport::EventCount resizes(view.viewport(), QEvent::Resize);
 
     view.ZoomPageWidth();
     Drain();
@@ -347,11 +339,11 @@ TEST_F(PageViewTest, AScrollBarComingWithTheNewZoomDoesNotMakeTheViewFitAgain) {
     EXPECT_LE(view.PictureRect().height(), tall);
     EXPECT_EQ(view.viewport()->width(), wide);
 
-    resizes = 0;
+    resizes.count = 0;
     for (int i = 0; i < 20; ++i) {
         Drain();
     }
-    EXPECT_EQ(resizes, 0);
+    EXPECT_EQ(resizes.count, 0);
     EXPECT_EQ(view.Zoom(), zoom);
 
     // Across the whole band of heights, each layout agrees with itself: a bar shows exactly

@@ -32,8 +32,6 @@ TRPPreview* OpenedView() {
 struct Looked {
     QString caption;
     int pageCount = -1;
-    bool finished = false;
-    bool picture = false;
     int pageNumber = 0;
     int zoom = 0;
     bool tracking = false;
@@ -58,8 +56,6 @@ int RunAndClose(const PreviewRequest& request, Looked& looked, std::string& erro
         }
         looked = {view->window()->windowTitle(),
                   view->ReportPrinter()->PageCount(),
-                  true,
-                  view->HasPicture(),
                   view->PageNumber(),
                   view->Zoom(),
                   view->VertScrollBar().Tracking() && view->HorzScrollBar().Tracking(),
