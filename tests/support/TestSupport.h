@@ -103,6 +103,24 @@ private:
     void (*previous_)(int) = nullptr;
 };
 
+// The value of an environment variable, nullopt when it is not set.
+std::optional<std::string> Env(const char* name);
+
+// Sets (or, with nullopt, unsets) environment variables for a scope, restoring them after.
+class ScopedEnv {
+public:
+    ScopedEnv() = default;
+    ~ScopedEnv() { Restore(); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    void Set(const std::string& name, const std::optional<std::string>& value);
+    // Puts back what the variables were before the first Set, now rather than at the end.
+    void Restore();
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 // Waits (handling events) until `done` holds or the time runs out.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
 
@@ -115,7 +133,6 @@ std::string TestExecutableFolder();
 class ScopedLocales {
 public:
     ScopedLocales();
-    ~ScopedLocales();
     ScopedLocales(const ScopedLocales&) = delete;
     ScopedLocales& operator=(const ScopedLocales&) = delete;
 
@@ -124,11 +141,11 @@ public:
     bool Build(const std::string& source, const std::string& name);
     // Sets LC_ALL.
     void Use(const std::string& name) { Set("LC_ALL", name); }
-    void Set(const char* variable, const std::string& value);
+    void Set(const char* variable, const std::string& value) { env_.Set(variable, value); }
 
 private:
     TempDir folder_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    ScopedEnv env_;
 };
 
 } // namespace testsupport
