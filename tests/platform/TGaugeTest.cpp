@@ -1,4 +1,5 @@
 #include "TGauge.h"
+#include "EventCount.h"
 
 #include <QEvent>
 #include <QImage>
@@ -36,20 +37,6 @@ TEST(TGauge, ProgressStaysWithinItsRange) {
     EXPECT_EQ(gauge.PercentDone(), 0);
 }
 
-// Counts the paintings of a widget.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return false;
-    }
-};
-
 // A gauge on the screen, 178 pixels inside its border, with its paintings counted.
 class ShownGauge : public ::testing::Test {
 protected:
@@ -58,7 +45,6 @@ protected:
         gauge.SetMaxValue(1000000);
         gauge.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&gauge));
-        gauge.installEventFilter(&counter);
     }
 
     // What the screen shows of the gauge now.
@@ -83,7 +69,7 @@ protected:
     }
 
     TGauge gauge;
-    PaintCounter counter;
+    testsupport::EventCount counter{&gauge, QEvent::Paint};
 };
 
 // The export loop gives the event loop no turn between its advances: a change of what the
@@ -119,12 +105,12 @@ TEST_F(ShownGauge, PaintsAtOnceOnlyWhenItsPictureChanges) {
          true},
     };
     for (const auto& step : steps) {
-        const int before = counter.paints;
+        const int before = counter.count;
         step.change();
         if (step.paints) {
-            EXPECT_GT(counter.paints, before) << step.what;
+            EXPECT_GT(counter.count, before) << step.what;
         } else {
-            EXPECT_EQ(counter.paints, before) << step.what;
+            EXPECT_EQ(counter.count, before) << step.what;
         }
     }
 }
@@ -134,9 +120,9 @@ TEST_F(ShownGauge, ScreenShowsTheCurrentPictureAfterEveryAdvance) {
     int painted = 0;
     int skipped = 0;
     for (int step = 1; step <= 200; ++step) {
-        const int before = counter.paints;
+        const int before = counter.count;
         gauge.AddProgress(1850);
-        (counter.paints > before ? painted : skipped) += 1;
+        (counter.count > before ? painted : skipped) += 1;
         ASSERT_TRUE(OnScreen() == Expected()) << "after advance " << step;
     }
     EXPECT_GT(painted, 0);

@@ -1,4 +1,5 @@
 // The page view on real recorded pages, in a real widget (offscreen).
+#include "EventCount.h"
 #include "PageViewFixture.h"
 
 #include <QEvent>
@@ -328,16 +329,8 @@ TEST_F(PageViewTest, AScrollBarComingWithTheNewZoomDoesNotMakeTheViewFitAgain) {
     const int tall = std::lround((wide - bar) / at100 * 842 / 72 * 96) + 2; // fits only then
     Show({wide + 4, tall + 4});
 
-    int resizes = 0;
-    struct Counter : QObject {
-        int* count;
-        explicit Counter(int* c) : count(c) {}
-        bool eventFilter(QObject*, QEvent* event) override {
-            *count += event->type() == QEvent::Resize;
-            return false;
-        }
-    } counter(&resizes);
-    view.viewport()->installEventFilter(&counter);
+    testsupport::EventCount counter(view.viewport(), QEvent::Resize);
+    int& resizes = counter.count;
 
     view.ZoomPageWidth();
     Drain();
