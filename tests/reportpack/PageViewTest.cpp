@@ -1,6 +1,8 @@
 // The page view on real recorded pages, in a real widget (offscreen).
 #include "EventCount.h"
 #include "PageViewFixture.h"
+#include "ReportPages.h"
+#include "TestSupport.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -9,10 +11,10 @@
 #include <cmath>
 
 using namespace reportpack;
-using pageview::Drain;
-using pageview::Fill;
-using pageview::Mark;
 using pageview::PageViewTest;
+using testsupport::Drain;
+using testsupport::Fill;
+using testsupport::Mark;
 
 namespace {
 

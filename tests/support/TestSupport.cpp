@@ -179,6 +179,12 @@ ModalDriver::Action CloseWindow() {
     return [](QWidget* window) { window->close(); };
 }
 
+void Drain() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();

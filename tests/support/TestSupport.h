@@ -121,6 +121,10 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+// Handles the waiting events a few times over, so that what they post (notices, paints) is
+// through too.
+void Drain();
+
 // Waits (handling events) until `done` holds or the time runs out.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
 
