@@ -179,6 +179,14 @@ ModalDriver::Action CloseWindow() {
     return [](QWidget* window) { window->close(); };
 }
 
+void TypeInto(QWidget* widget, const QString& text) {
+    // Qt's key codes for letters are those of the capitals, as in Latin-1.
+    for (const QChar c : text) {
+        const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
+    }
+}
+
 void Drain() {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();

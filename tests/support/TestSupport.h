@@ -89,6 +89,9 @@ struct Key {
 ModalDriver::Action PressKeys(std::vector<Key> keys);
 ModalDriver::Action CloseWindow();
 
+// Types text into `widget` as key presses, accented letters included.
+void TypeInto(QWidget* widget, const QString& text);
+
 // A limit on the size of the files the process writes, for the scope: a write past it fails
 // with EFBIG, as on a full disk (the signal it would raise is ignored, as the program does).
 class FileSizeLimit {
