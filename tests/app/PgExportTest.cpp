@@ -348,7 +348,7 @@ TEST_F(PgExport, DatesAndTimesBeyondWhatTheFieldsShowAreWrittenAsTheServerWrites
         return;
     }
     // Local time two hours east, so that a stamp with a zone late in 9999 is in year 10000 here.
-    pgtest::ScopedEnv zone;
+    testsupport::ScopedEnv zone;
     zone.Set("TZ", "XYZ-2");
     ::tzset();
     pgtest::ScratchDatabase db(Server(), Unique("ziru dates"));

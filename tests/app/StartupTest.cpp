@@ -16,6 +16,7 @@
 namespace {
 
 using testsupport::ModalDriver;
+using testsupport::TypeInto;
 
 // Watches the run for the export window: records whether it came on the screen, and closes
 // it as its user would, so that the run ends.
@@ -49,14 +50,6 @@ protected:
         ExportWindowTest::TearDown();
     }
 };
-
-// Types text as key presses, accented letters included.
-void TypeInto(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
-        QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
-    }
-}
 
 // Types into the password dialog, then ends it by a key or by its close box.
 ModalDriver::Action Type(const QString& text, std::function<void(QWidget*)> end) {

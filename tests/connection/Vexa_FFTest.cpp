@@ -37,11 +37,11 @@ protected:
         fs::create_directories(data_.Path());
         engine_.SetSingleUserDataFolder(DataFolder());
         // An empty server name must not reach a server that happens to run on this machine.
-        ::setenv("PGHOST", "/nonexistent-socket-dir", 1);
+        env_.Set("PGHOST", "/nonexistent-socket-dir");
     }
-    void TearDown() override { ::unsetenv("PGHOST"); }
     std::string DataFolder() const { return data_.Path().string(); }
 
+    testsupport::ScopedEnv env_;
     TempDir data_;
     TempDir dir_;
     TffCommsEngine engine_;

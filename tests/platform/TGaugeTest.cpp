@@ -9,7 +9,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
-#include <optional>
 
 namespace {
 
@@ -46,7 +45,6 @@ protected:
         gauge.SetMaxValue(1000000);
         gauge.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&gauge));
-        paints.emplace(&gauge, QEvent::Paint);
     }
 
     // What the screen shows of the gauge now.
@@ -71,8 +69,7 @@ protected:
     }
 
     TGauge gauge;
-    // The paintings after it was first shown.
-    std::optional<testsupport::EventCount> paints;
+    testsupport::EventCount counter{&gauge, QEvent::Paint};
 };
 
 // The export loop gives the event loop no turn between its advances: a change of what the
@@ -108,12 +105,12 @@ TEST_F(ShownGauge, PaintsAtOnceOnlyWhenItsPictureChanges) {
          true},
     };
     for (const auto& step : steps) {
-        const int before = paints->count;
+        const int before = counter.count;
         step.change();
         if (step.paints) {
-            EXPECT_GT(paints->count, before) << step.what;
+            EXPECT_GT(counter.count, before) << step.what;
         } else {
-            EXPECT_EQ(paints->count, before) << step.what;
+            EXPECT_EQ(counter.count, before) << step.what;
         }
     }
 }
@@ -123,9 +120,9 @@ TEST_F(ShownGauge, ScreenShowsTheCurrentPictureAfterEveryAdvance) {
     int painted = 0;
     int skipped = 0;
     for (int step = 1; step <= 200; ++step) {
-        const int before = paints->count;
+        const int before = counter.count;
         gauge.AddProgress(1850);
-        (paints->count > before ? painted : skipped) += 1;
+        (counter.count > before ? painted : skipped) += 1;
         ASSERT_TRUE(OnScreen() == Expected()) << "after advance " << step;
     }
     EXPECT_GT(painted, 0);

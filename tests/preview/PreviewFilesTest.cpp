@@ -5,6 +5,7 @@
 #include "PaintRecorder.h"
 #include "PreviewFixture.h"
 #include "RPPrev.h"
+#include "ReportPages.h"
 #include "SampleReport.h"
 #include "TRPExportFilter.h"
 #include "TRPExportFilterLibrary.h"
@@ -31,15 +32,14 @@ namespace {
 
 // A finished printer of `count` A4 pages, page k showing "<label> k".
 void Fill(TRPPrinter& printer, int count, const std::string& label, const std::string& title) {
-    printer.BeginDoc(title, QPageSize(QPageSize::A4), QPageLayout::Portrait, count);
-    for (int number = 1; number <= count; ++number) {
-        reportpack::TRPPage& page = printer.NewPage();
-        page.SetFont(reportpack::TRPFont{"Sans Serif", 14, 400, false});
-        page.TextOut(72, 72, label + " " + std::to_string(number));
-        page.TextOut(72, 200, label + " milieu " + std::to_string(number));
-        printer.EndPage();
-    }
-    printer.EndDoc();
+    testsupport::Fill(
+        printer, count, QPageSize(QPageSize::A4),
+        [&label](reportpack::TRPPage& page, int number) {
+            page.SetFont(reportpack::TRPFont{"Sans Serif", 14, 400, false});
+            page.TextOut(72, 72, label + " " + std::to_string(number));
+            page.TextOut(72, 200, label + " milieu " + std::to_string(number));
+        },
+        title);
 }
 
 // A report file of `count` pages, page k showing "<label> k".
@@ -125,7 +125,7 @@ protected:
     // The texts the page view paints as it stands.
     std::vector<QString> Painted() {
         QWidget* viewport = window->RPPreview->viewport();
-        PaintRecorder recorder(viewport->size());
+        testsupport::PaintRecorder recorder(viewport->size());
         viewport->render(&recorder);
         return recorder.Texts();
     }

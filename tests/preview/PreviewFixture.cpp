@@ -1,6 +1,7 @@
 #include "PreviewFixture.h"
 
 #include "Application.h"
+#include "ReportPages.h"
 
 #include <QEventLoop>
 #include <QLabel>
@@ -33,14 +34,12 @@ void Settle() {
 }
 
 void Generate(reportpack::TRPPrinter& printer, int count, const std::string& title) {
-    printer.BeginDoc(title, QPageSize(QPageSize::A4), QPageLayout::Portrait, count);
-    for (int number = 1; number <= count; ++number) {
-        reportpack::TRPPage& page = printer.NewPage();
-        page.SetFont(reportpack::TRPFont{"Sans Serif", 12, 400, false});
-        page.TextOut(72, 72, "Page " + std::to_string(number));
-        printer.EndPage();
-    }
-    printer.EndDoc();
+    testsupport::Fill(
+        printer, count, QPageSize(QPageSize::A4),
+        [](reportpack::TRPPage& page, int number) {
+            testsupport::Mark(page, 72, 72, "Page " + std::to_string(number));
+        },
+        title);
 }
 
 CountingReport::CountingReport() : printer(new reportpack::TRPPrinter(&report, &report)) {

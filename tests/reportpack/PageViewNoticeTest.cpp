@@ -1,5 +1,6 @@
 // The page view's side of the printer's notices: what it passes on, when, and what it drops.
 #include "PageViewFixture.h"
+#include "ReportPages.h"
 #include "SampleReport.h"
 #include "TestSupport.h"
 
@@ -7,8 +8,8 @@
 #include <vector>
 
 using namespace reportpack;
-using pageview::Drain;
-using pageview::Fill;
+using testsupport::Drain;
+using testsupport::Fill;
 
 namespace {
 

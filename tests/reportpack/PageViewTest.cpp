@@ -1,6 +1,8 @@
 // The page view on real recorded pages, in a real widget (offscreen).
 #include "EventCount.h"
 #include "PageViewFixture.h"
+#include "ReportPages.h"
+#include "TestSupport.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -9,10 +11,10 @@
 #include <cmath>
 
 using namespace reportpack;
-using pageview::Drain;
-using pageview::Fill;
-using pageview::Mark;
 using pageview::PageViewTest;
+using testsupport::Drain;
+using testsupport::Fill;
+using testsupport::Mark;
 
 namespace {
 
@@ -329,7 +331,8 @@ TEST_F(PageViewTest, AScrollBarComingWithTheNewZoomDoesNotMakeTheViewFitAgain) {
     const int tall = std::lround((wide - bar) / at100 * 842 / 72 * 96) + 2; // fits only then
     Show({wide + 4, tall + 4});
 
-    testsupport::EventCount resizes(view.viewport(), QEvent::Resize);
+    testsupport::EventCount counter(view.viewport(), QEvent::Resize);
+    int& resizes = counter.count;
 
     view.ZoomPageWidth();
     Drain();
@@ -339,11 +342,11 @@ TEST_F(PageViewTest, AScrollBarComingWithTheNewZoomDoesNotMakeTheViewFitAgain) {
     EXPECT_LE(view.PictureRect().height(), tall);
     EXPECT_EQ(view.viewport()->width(), wide);
 
-    resizes.count = 0;
+    resizes = 0;
     for (int i = 0; i < 20; ++i) {
         Drain();
     }
-    EXPECT_EQ(resizes.count, 0);
+    EXPECT_EQ(resizes, 0);
     EXPECT_EQ(view.Zoom(), zoom);
 
     // Across the whole band of heights, each layout agrees with itself: a bar shows exactly

@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace reportpack;
+using testsupport::Drain;
 
 namespace {
 
@@ -44,12 +45,6 @@ struct Notices {
         return values;
     }
 };
-
-void Drain() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
 
 } // namespace
 

@@ -1,9 +1,10 @@
 // ziru-preview: its command line, and the preview window it opens on a live sample or a report
 // file.
 #include "Exception.h"
-#include "PageViewFixture.h"
 #include "PreviewCommand.h"
 #include "RPPrev.h"
+#include "ReportPages.h"
+#include "TRPPreview.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <QToolButton>
+#include <gtest/gtest.h>
 #include <sstream>
 
 using namespace reportpack;
@@ -140,8 +142,8 @@ TEST(ZiruPreview, OpensAReportFile) {
     const std::string file = folder / "ventes.rpf";
     {
         TRPPrinter printer;
-        pageview::Fill(printer, 3, QPageSize(QPageSize::A5), [](TRPPage& page, int number) {
-            pageview::Mark(page, 72, 72, "Vente " + std::to_string(number));
+        testsupport::Fill(printer, 3, QPageSize(QPageSize::A5), [](TRPPage& page, int number) {
+            testsupport::Mark(page, 72, 72, "Vente " + std::to_string(number));
         });
         printer.Save(file);
     }

@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
+// The variable's value, empty when it is not set.
+std::string EnvText(const char* name) {
+    return Env(name).value_or("");
 }
 
 std::string Run(const QString& program, const QStringList& arguments) {
@@ -39,27 +39,14 @@ QStringList PageRange(int page) {
 } // namespace
 
 ScopedCupsServer::ScopedCupsServer(const std::string& server, const std::string& root) {
-    Save("CUPS_SERVER");
-    Save("CUPS_SERVERROOT");
-    ::setenv("CUPS_SERVER", server.c_str(), 1);
-    ::setenv("CUPS_SERVERROOT", root.c_str(), 1);
+    env_.Set("CUPS_SERVER", server);
+    env_.Set("CUPS_SERVERROOT", root);
     cupsSetServer(nullptr);
 }
 
 ScopedCupsServer::~ScopedCupsServer() {
-    for (const auto& [name, value] : saved_) {
-        if (value) {
-            ::setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
-    }
+    env_.Restore();
     cupsSetServer(nullptr);
-}
-
-void ScopedCupsServer::Save(const char* name) {
-    const char* value = std::getenv(name);
-    saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
 }
 
 int PrintedPdf::Pages() const {
@@ -89,15 +76,15 @@ std::string PrintedPdf::Text(int page) const {
 }
 
 void CupsTest::SetUp() {
-    if (Env("ZIRU_TEST_CUPS_SERVER").empty()) {
+    if (EnvText("ZIRU_TEST_CUPS_SERVER").empty()) {
         GTEST_SKIP() << "no throwaway CUPS server: run the tests through scripts/test, or "
                         "`scripts/cups-throwaway start DIR` and `source DIR/env` first";
     }
-    server_ = std::make_unique<ScopedCupsServer>(Env("ZIRU_TEST_CUPS_SERVER"),
-                                                 Env("ZIRU_TEST_CUPS_ROOT"));
-    out_ = Env("ZIRU_TEST_CUPS_OUT");
+    server_ = std::make_unique<ScopedCupsServer>(EnvText("ZIRU_TEST_CUPS_SERVER"),
+                                                 EnvText("ZIRU_TEST_CUPS_ROOT"));
+    out_ = EnvText("ZIRU_TEST_CUPS_OUT");
     ASSERT_EQ(QPrinterInfo::defaultPrinter().printerName().toStdString(),
-              Env("ZIRU_TEST_CUPS_QUEUE"))
+              EnvText("ZIRU_TEST_CUPS_QUEUE"))
         << "the default printer is not the throwaway queue";
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -18,8 +18,7 @@ public:
     ScopedCupsServer& operator=(const ScopedCupsServer&) = delete;
 
 private:
-    void Save(const char* name);
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    ScopedEnv env_;
 };
 
 // What poppler reads in a printed PDF.

@@ -19,18 +19,6 @@ QLineEdit* FileNameEdit(QWidget* dialog) {
     return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
 }
 
-// Types the text key by key, accented letters included.
-void Type(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() > 32 && c.unicode() < 127) {
-            QTest::keyClick(widget, static_cast<char>(c.unicode()));
-        } else {
-            QTest::sendKeyEvent(QTest::Click, widget, c == u' ' ? Qt::Key_Space : Qt::Key_unknown,
-                                QString(c), Qt::NoModifier);
-        }
-    }
-}
-
 void Look(QWidget* window, FileDialogLook* look) {
     if (look == nullptr) {
         return;
@@ -71,7 +59,7 @@ ModalDriver::Action ChooseFile(const std::string& name, int type, FileDialogLook
         }
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        Type(edit, QString::fromStdString(name));
+        TypeInto(edit, QString::fromStdString(name));
         QTest::keyClick(edit, Qt::Key_Return);
         if (dialog->isVisible()) {
             ADD_FAILURE() << "the file dialog did not take " << name;

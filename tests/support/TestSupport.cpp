@@ -179,6 +179,20 @@ ModalDriver::Action CloseWindow() {
     return [](QWidget* window) { window->close(); };
 }
 
+void TypeInto(QWidget* widget, const QString& text) {
+    // Qt's key codes for letters are those of the capitals, as in Latin-1.
+    for (const QChar c : text) {
+        const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
+    }
+}
+
+void Drain() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
@@ -191,37 +205,43 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
+std::optional<std::string> Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+void ScopedEnv::Set(const std::string& name, const std::optional<std::string>& value) {
+    saved_.emplace_back(name, Env(name.c_str()));
+    if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+        ::unsetenv(name.c_str());
+    }
+}
+
+void ScopedEnv::Restore() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->second) {
+            ::setenv(it->first.c_str(), it->second->c_str(), 1);
+        } else {
+            ::unsetenv(it->first.c_str());
+        }
+    }
+    saved_.clear();
+}
+
 std::string TestExecutableFolder() {
     return fs::canonical("/proc/self/exe").parent_path().string() + "/";
 }
 
 ScopedLocales::ScopedLocales() {
-    for (const char* name : {"LOCPATH", "LC_ALL", "LC_COLLATE", "LANG"}) {
-        const char* value = std::getenv(name);
-        saved_.emplace_back(name,
-                            value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-    }
-    ::setenv("LOCPATH", folder_.Path().c_str(), 1);
-}
-
-ScopedLocales::~ScopedLocales() {
-    for (const auto& [name, value] : saved_) {
-        if (value) {
-            ::setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
-    }
+    env_.Set("LOCPATH", folder_.Path().string());
 }
 
 bool ScopedLocales::Build(const std::string& source, const std::string& name) {
     const std::string command = "localedef -i '" + source + "' -f UTF-8 '" +
                                 (folder_.Path() / name).string() + "' >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
-}
-
-void ScopedLocales::Set(const char* variable, const std::string& value) {
-    ::setenv(variable, value.c_str(), 1);
 }
 
 FileSizeLimit::FileSizeLimit(rlim_t bytes) {

@@ -89,6 +89,9 @@ struct Key {
 ModalDriver::Action PressKeys(std::vector<Key> keys);
 ModalDriver::Action CloseWindow();
 
+// Types text into `widget` as key presses, accented letters included.
+void TypeInto(QWidget* widget, const QString& text);
+
 // A limit on the size of the files the process writes, for the scope: a write past it fails
 // with EFBIG, as on a full disk (the signal it would raise is ignored, as the program does).
 class FileSizeLimit {
@@ -103,6 +106,28 @@ private:
     void (*previous_)(int) = nullptr;
 };
 
+// The value of an environment variable, nullopt when it is not set.
+std::optional<std::string> Env(const char* name);
+
+// Sets (or, with nullopt, unsets) environment variables for a scope, restoring them after.
+class ScopedEnv {
+public:
+    ScopedEnv() = default;
+    ~ScopedEnv() { Restore(); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    void Set(const std::string& name, const std::optional<std::string>& value);
+    // Puts back what the variables were before the first Set, now rather than at the end.
+    void Restore();
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Handles the waiting events a few times over, so that what they post (notices, paints) is
+// through too.
+void Drain();
+
 // Waits (handling events) until `done` holds or the time runs out.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
 
@@ -115,7 +140,6 @@ std::string TestExecutableFolder();
 class ScopedLocales {
 public:
     ScopedLocales();
-    ~ScopedLocales();
     ScopedLocales(const ScopedLocales&) = delete;
     ScopedLocales& operator=(const ScopedLocales&) = delete;
 
@@ -124,11 +148,11 @@ public:
     bool Build(const std::string& source, const std::string& name);
     // Sets LC_ALL.
     void Use(const std::string& name) { Set("LC_ALL", name); }
-    void Set(const char* variable, const std::string& value);
+    void Set(const char* variable, const std::string& value) { env_.Set(variable, value); }
 
 private:
     TempDir folder_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    ScopedEnv env_;
 };
 
 } // namespace testsupport

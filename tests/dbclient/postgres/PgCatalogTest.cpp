@@ -147,7 +147,7 @@ TEST_F(PgCatalogTest, FailuresCarryTheClientsCodes) {
 
     // A role without the right to read the table (the host rule lets it in by its password).
     admin.Exec("ALTER ROLE " + admin.Ident(role) + " PASSWORD 'reader-pw'");
-    pgtest::ScopedEnv env;
+    testsupport::ScopedEnv env;
     env.Set("PGUSER", role);
     env.Set("PGPASSWORD", "reader-pw");
     EXPECT_EQ(testsupport::ErrorCodeOf(open(db.Name(), "secret")), ffErr::AccessDenied);

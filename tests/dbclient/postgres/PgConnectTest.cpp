@@ -77,7 +77,7 @@ TEST_F(PgConnectTest, UnreachableServersAndWrongPasswordsAreServerNotFound) {
 // own default).
 TEST_F(PgConnectTest, AnEmptyServerNameIsLibpqsDefaultServer) {
     pgtest::ClientCredentials credentials(Server());
-    pgtest::ScopedEnv env;
+    testsupport::ScopedEnv env;
     env.Set("PGHOST", Server().host);
     env.Set("PGPORT", Server().port);
     const auto aliases = dbclient::postgres::PgTransport().Connect("")->AliasNames();

@@ -62,7 +62,7 @@ struct TypeCase {
 TEST_F(PgReadTest, EveryTypeGivesItsFieldClassAndValueText) {
     // A fixed zone two hours east, whatever the machine's: an instant with an offset is
     // shown in local time.
-    pgtest::ScopedEnv zone;
+    testsupport::ScopedEnv zone;
     zone.Set("TZ", "XYZ-2");
     ::tzset();
     const TypeCase cases[] = {

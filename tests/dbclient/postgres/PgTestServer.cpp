@@ -15,16 +15,9 @@
 namespace pgtest {
 
 namespace fs = std::filesystem;
+using testsupport::Env;
 
 namespace {
-
-std::optional<std::string> Env(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    return std::string(value);
-}
 
 std::string Quoted(const std::string& text) {
     std::string out = "'";
@@ -105,25 +98,6 @@ void PgTest::SetUp() {
 
 std::string PgTest::Unique(const std::string& name) {
     return name + " " + std::to_string(::getpid());
-}
-
-void ScopedEnv::Set(const std::string& name, const std::optional<std::string>& value) {
-    saved_.emplace_back(name, Env(name.c_str()));
-    if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-        ::unsetenv(name.c_str());
-    }
-}
-
-ScopedEnv::~ScopedEnv() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-        if (it->second) {
-            ::setenv(it->first.c_str(), it->second->c_str(), 1);
-        } else {
-            ::unsetenv(it->first.c_str());
-        }
-    }
 }
 
 ClientCredentials::ClientCredentials(const PgServer& server, const std::string& passFile) {

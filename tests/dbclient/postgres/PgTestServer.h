@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSupport.h"
 #include "TffCommsEngine.h"
 #include "TffSession.h"
 
@@ -55,19 +56,6 @@ protected:
     dbclient::TffSession session_{engine_};
 };
 
-// Sets (or, with nullopt, unsets) environment variables for a scope, restoring them after.
-class ScopedEnv {
-public:
-    ScopedEnv() = default;
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    void Set(const std::string& name, const std::optional<std::string>& value);
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 // The client's credentials for `server` as libpq reads them (PGUSER, PGPASSFILE), for the
 // scope; `passFile` replaces the server's pgpass.
 class ClientCredentials {
@@ -75,7 +63,7 @@ public:
     explicit ClientCredentials(const PgServer& server, const std::string& passFile = {});
 
 private:
-    ScopedEnv env_;
+    testsupport::ScopedEnv env_;
 };
 
 // A direct libpq connection for setting up fixtures, with the credentials given as keywords.

@@ -2,6 +2,8 @@
 
 #include <QPaintEngine>
 
+namespace testsupport {
+
 class PaintRecorder::Engine : public QPaintEngine {
 public:
     Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
@@ -77,3 +79,5 @@ int PaintRecorder::metric(PaintDeviceMetric metric) const {
     }
     return 0;
 }
+
+} // namespace testsupport

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace testsupport {
+
 // A paint device that keeps the texts painted on it and counts the shapes, to see what a
 // widget paints when it is rendered onto it (QWidget::render).
 class PaintRecorder : public QPaintDevice {
@@ -25,3 +27,5 @@ private:
     QSize size_;
     std::unique_ptr<Engine> engine_;
 };
+
+} // namespace testsupport
