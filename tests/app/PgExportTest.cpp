@@ -313,7 +313,7 @@ TEST_F(PgExport, TheServerStoppedDuringAnExportFailsItKeepingTheLinesAndTheWindo
             }
         };
         form_->bExporter->click();
-        ASSERT_TRUE(stopped);
+        ASSERT_TRUE(stopped) << points.progress.size() << " message points came";
         ASSERT_EQ(driver.Texts().size(), 1u);
         EXPECT_EQ(driver.Seen()[0], "platform::TMessageForm: Ziruduverur AV");
         EXPECT_TRUE(driver.Texts()[0].starts_with(

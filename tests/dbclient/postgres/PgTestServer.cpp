@@ -205,7 +205,8 @@ PrivateServer::~PrivateServer() {
 }
 
 bool PrivateServer::Ctl(const std::string& arguments) const {
-    return std::system((Quoted(server_.ctl) + " " + arguments + " >/dev/null").c_str()) == 0;
+    // pg_ctl's own words go to the test's output, which is shown only when a test fails.
+    return std::system((Quoted(server_.ctl) + " " + arguments + " >&2").c_str()) == 0;
 }
 
 void PgSessionTest::SetUp() {
